@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+namespace orvante {
+
+class Machine;
+
+// What the machine needs of whoever runs it: a clock, a way to take in the
+// keys and mouse reports that arrived and to show the screen, and a way to
+// wait for input without spending processor time. The terminal host and the
+// headless host of the tests implement it.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Microseconds since the machine was built; never goes back.
+    virtual uint64_t NowMicros() = 0;
+    // Called whenever the program polls the keyboard, the mouse or the clock
+    // between units of work: store what arrived into the machine and refresh
+    // the display when it is due. Must be cheap: it is called very often.
+    virtual void Poll(Machine& machine) = 0;
+    // Called when the program polls with nothing to do between polls: refresh
+    // the display, then sleep until input arrives or the clock reaches
+    // untilMicros, and store what arrived.
+    virtual void Idle(Machine& machine, uint64_t untilMicros) = 0;
+    // The speaker: the console's bell.
+    virtual void Beep() = 0;
+};
+
+}  // namespace orvante

@@ -1,0 +1,51 @@
+#include "platform/keyboard_bios.h"
+
+#include "platform/machine.h"
+
+namespace orvante {
+
+std::optional<Keystroke> KeyboardBios::Front() const {
+    auto& bda = pc_.Bda();
+    const uint16_t head = bda.Read16(BiosDataArea::kKeyboardHead);
+    if (head == bda.Read16(BiosDataArea::kKeyboardTail)) return std::nullopt;
+    const uint16_t word = bda.Read16(head);
+    return Keystroke{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+}
+
+bool KeyboardBios::Empty() const { return !Front().has_value(); }
+
+std::optional<Keystroke> KeyboardBios::Peek() {
+    pc_.PollHost();
+    return Front();
+}
+
+Keystroke KeyboardBios::Read() {
+    for (;;) {
+        pc_.PollHost();
+        if (auto key = Front()) {
+            auto& bda = pc_.Bda();
+            uint16_t head = static_cast<uint16_t>(bda.Read16(BiosDataArea::kKeyboardHead) + 2);
+            if (head >= bda.Read16(BiosDataArea::kKeyboardBufferEndWord)) {
+                head = bda.Read16(BiosDataArea::kKeyboardBufferStartWord);
+            }
+            bda.Write16(BiosDataArea::kKeyboardHead, head);
+            return *key;
+        }
+    }
+}
+
+bool KeyboardBios::Store(Keystroke key) {
+    if (!pc_.Ports().InterruptsEnabled()) return false;
+    auto& bda = pc_.Bda();
+    const uint16_t tail = bda.Read16(BiosDataArea::kKeyboardTail);
+    uint16_t next = static_cast<uint16_t>(tail + 2);
+    if (next >= bda.Read16(BiosDataArea::kKeyboardBufferEndWord)) {
+        next = bda.Read16(BiosDataArea::kKeyboardBufferStartWord);
+    }
+    if (next == bda.Read16(BiosDataArea::kKeyboardHead)) return false;  // full
+    bda.Write16(tail, static_cast<uint16_t>(key.scan << 8 | key.character));
+    bda.Write16(BiosDataArea::kKeyboardTail, next);
+    return true;
+}
+
+}  // namespace orvante

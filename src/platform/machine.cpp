@@ -1,0 +1,103 @@
+#include "platform/machine.h"
+
+#include "platform/dos_file_system.h"
+
+namespace orvante {
+
+namespace {
+
+// The PIT runs at 1,193,182 Hz and the BIOS counts one tick per 65,536 of its
+// cycles; the count wraps at midnight.
+constexpr uint64_t kPitHz = 1193182;
+constexpr uint64_t kMicrosPerTickNumerator = 65536ull * 1000000ull;
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+uint16_t PageSizeFor(uint8_t columns, uint8_t rows) {
+    const unsigned bytes = unsigned{columns} * rows * 2;
+    return static_cast<uint16_t>((bytes + 0x7FF) & ~0x7FFu);
+}
+
+}  // namespace
+
+Machine::Machine(MachineConfig config, Host& host)
+    : config_(config),
+      adapter_(AnswersOf(config.adapter)),
+      host_(&host),
+      ports_(adapter_),
+      video_(*this),
+      keyboard_(*this),
+      mouse_(*this, config.mouseDriver),
+      dos_(*this, config.dos) {
+    const bool mono = adapter_.textMode == 7;
+    bda_.Write8(BiosDataArea::kVideoMode, adapter_.textMode);
+    bda_.Write16(BiosDataArea::kColumns, config.columns);
+    bda_.Write16(BiosDataArea::kPageSize, PageSizeFor(config.columns, config.rows));
+    bda_.Write8(BiosDataArea::kRowsMinusOne, static_cast<uint8_t>(config.rows - 1));
+    bda_.Write16(BiosDataArea::kCrtPort, adapter_.crtPort);
+    bda_.Write8(BiosDataArea::kActivePage, 0);
+    // The power-on cursor: an underline on the last two lines of the cell.
+    bda_.Write16(BiosDataArea::kCursorShape, mono ? 0x0B0C : 0x0607);
+    bda_.Write16(BiosDataArea::kKeyboardHead, BiosDataArea::kKeyboardBufferStart);
+    bda_.Write16(BiosDataArea::kKeyboardTail, BiosDataArea::kKeyboardBufferStart);
+    bda_.Write16(BiosDataArea::kKeyboardBufferStartWord, BiosDataArea::kKeyboardBufferStart);
+    bda_.Write16(BiosDataArea::kKeyboardBufferEndWord, BiosDataArea::kKeyboardBufferEnd);
+    bda_.Write32(BiosDataArea::kTickCount, config.startTicks % kTicksPerDay);
+
+    // Text memory after power-on: blanks in white on black on every page.
+    for (uint32_t i = 0; i < VideoMemory::kSize; i += 2) {
+        memory_.Data()[i] = ' ';
+        memory_.Data()[i + 1] = 0x07;
+    }
+
+    // A mouse driver hooks INT 33h; without one the vector is empty.
+    if (config.mouseDriver) vectors_.Set(InterruptVectors::kMouse, FarPointer{0xC800, 0x0010});
+    // DOS's own critical-error handler (the one COMMAND.COM installs) fails
+    // the request; the program installs its own while its file routines run.
+    vectors_.Set(InterruptVectors::kCriticalError,
+                 vectors_.RegisterCriticalErrorHandler([](uint8_t) -> uint8_t { return 3; }));
+}
+
+Machine::~Machine() = default;
+
+DosFileSystem& Machine::Files() {
+    if (!files_) files_ = std::make_unique<DosFileSystem>(*this);
+    return *files_;
+}
+
+uint32_t Machine::TickCount() {
+    PollHost();
+    return UpdateTickCount();
+}
+
+uint32_t Machine::UpdateTickCount() {
+    const uint64_t elapsed = host_->NowMicros() * kPitHz / kMicrosPerTickNumerator;
+    const auto ticks = static_cast<uint32_t>((config_.startTicks + elapsed) % kTicksPerDay);
+    bda_.Write32(BiosDataArea::kTickCount, ticks);
+    return ticks;
+}
+
+uint64_t Machine::NextTickMicros() {
+    const uint64_t elapsed = host_->NowMicros() * kPitHz / kMicrosPerTickNumerator;
+    return ((elapsed + 1) * kMicrosPerTickNumerator + kPitHz - 1) / kPitHz;
+}
+
+void Machine::PollHost() {
+    if (work_ == workAtLastPoll_) {
+        // Two polls in a row with nothing done between them: the program is
+        // waiting, so the host may sleep until something happens.
+        if (++idlePolls_ >= 2) {
+            host_->Idle(*this, NextTickMicros());
+            return;
+        }
+    } else {
+        idlePolls_ = 0;
+        workAtLastPoll_ = work_;
+    }
+    host_->Poll(*this);
+}
+
+void Machine::NoteWork() {
+    if ((++work_ & 0x3FF) == 0) host_->Poll(*this);
+}
+
+}  // namespace orvante

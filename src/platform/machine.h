@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/bios_data_area.h"
+#include "platform/display_adapter.h"
+#include "platform/dos_kernel.h"
+#include "platform/host.h"
+#include "platform/interrupt_vectors.h"
+#include "platform/io_ports.h"
+#include "platform/keyboard_bios.h"
+#include "platform/mouse_driver.h"
+#include "platform/video_bios.h"
+#include "platform/video_memory.h"
+
+namespace orvante {
+
+class DosFileSystem;
+
+// How a machine is built. The default is the PC the program was drawn for: a
+// VGA in colour text mode 3, 80 x 25, a mouse driver, DOS 6.22.
+struct MachineConfig {
+    DisplayAdapter adapter = DisplayAdapter::VgaColor;
+    uint8_t columns = 80;
+    uint8_t rows = 25;
+    bool mouseDriver = true;
+    DosVersion dos{6, 22};
+    uint32_t startTicks = 0;  // the BIOS tick count at power-on
+};
+
+// Everything a real PC would hold for this program: video memory and the
+// BIOS video state, the BIOS data area, keyboard buffer, timer, ports,
+// interrupt vectors, mouse driver and DOS. The program's own state for each
+// subsystem hangs off it too (State<T>), so a test starts from a clean
+// machine by building a new one.
+class Machine {
+public:
+    // The host runs the machine: the terminal, or the headless host of tests.
+    Machine(MachineConfig config, Host& host);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const MachineConfig& Config() const { return config_; }
+    const AdapterAnswers& Adapter() const { return adapter_; }
+
+    VideoMemory& Memory() { return memory_; }
+    VideoBios& Video() { return video_; }
+    BiosDataArea& Bda() { return bda_; }
+    IoPorts& Ports() { return ports_; }
+    KeyboardBios& Keyboard() { return keyboard_; }
+    MouseDriver& Mouse() { return mouse_; }
+    InterruptVectors& Vectors() { return vectors_; }
+    DosKernel& Dos() { return dos_; }
+    DosFileSystem& Files();
+
+    // The timer tick count at 0040:006C, brought up to date from the host's
+    // clock (about 18.2 ticks a second).
+    uint32_t TickCount();
+    // The timer interrupt's side: brings 0040:006C up to date, without polling.
+    uint32_t UpdateTickCount();
+    // When the tick count next changes, on the host's clock.
+    uint64_t NextTickMicros();
+
+    Host& GetHost() { return *host_; }
+
+    // Every poll of the keyboard, the mouse or the clock comes here. A poll
+    // with no work since the one before lets the host sleep until input comes
+    // or the next tick is due; otherwise the host only takes in what arrived.
+    void PollHost();
+    // Services that do real work (DOS, video BIOS) note it, so that polls
+    // between units of work are not taken for idle ones, and long work still
+    // lets the host refresh the display now and then.
+    void NoteWork();
+
+    // The program's state of one subsystem, created on first use.
+    template <class T>
+    T& State() {
+        auto& slot = states_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+private:
+    MachineConfig config_;
+    AdapterAnswers adapter_;
+    Host* host_;
+    VideoMemory memory_;
+    BiosDataArea bda_;
+    IoPorts ports_;
+    VideoBios video_;
+    KeyboardBios keyboard_;
+    MouseDriver mouse_;
+    InterruptVectors vectors_;
+    DosKernel dos_;
+    std::unique_ptr<DosFileSystem> files_;
+    uint64_t work_ = 0;
+    uint64_t workAtLastPoll_ = 0;
+    unsigned idlePolls_ = 0;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+};
+
+}  // namespace orvante

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/far_pointer.h"
+
+namespace orvante {
+
+// Text video memory: the 64 KiB from B000:0000 to BFFF:000F, which holds the
+// monochrome adapter's memory at B000h and every page of the colour adapters
+// at B800h. An address outside it reads as FFh and ignores writes, as open bus
+// does on a PC.
+class VideoMemory {
+public:
+    static constexpr uint32_t kBase = 0xB0000;
+    static constexpr uint32_t kSize = 0x10000;
+
+    VideoMemory() : bytes_(kSize, 0) {}
+
+    uint8_t Read(FarPointer at) const {
+        const uint32_t index = at.Linear() - kBase;
+        return index < kSize ? bytes_[index] : 0xFF;
+    }
+    void Write(FarPointer at, uint8_t value) {
+        const uint32_t index = at.Linear() - kBase;
+        if (index < kSize) bytes_[index] = value;
+    }
+    uint16_t ReadCell(FarPointer at) const {
+        return static_cast<uint16_t>(Read(at) | (Read(FarPointer{at.segment, uint16_t(at.offset + 1)}) << 8));
+    }
+    void WriteCell(FarPointer at, uint16_t cell) {
+        Write(at, static_cast<uint8_t>(cell));
+        Write(FarPointer{at.segment, uint16_t(at.offset + 1)}, static_cast<uint8_t>(cell >> 8));
+    }
+
+    // Direct access for hosts and tests, which read whole pages at once.
+    const uint8_t* Data() const { return bytes_.data(); }
+    uint8_t* Data() { return bytes_.data(); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace orvante
