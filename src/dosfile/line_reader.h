@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace orvante {
+
+class Machine;
+
+// Line-by-line reading of a text file with random positioning. Positions are
+// 64-bit byte offsets from 0. Each routine leaves its result in the toolkit
+// error code (dos_error.h).
+
+// The handle of the file opened for reading, or -1.
+void OpenFile(Machine& pc, const std::string& name, int16_t& handle);
+// The next line, or piece of a line no longer than the buffer (code 83 when
+// the line goes on); the empty string with code 62 at the end of the file. A
+// line ends at CR (and the byte after it) or at a lone LF.
+std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer);
+void SeekFile(Machine& pc, int16_t handle, int64_t offset);
+int16_t AtEndOfFile(Machine& pc, int16_t handle);  // -1 when nothing is left
+int64_t FileSize(Machine& pc, int16_t handle);      // -1 on failure
+int64_t FilePosition(Machine& pc, int16_t handle);  // -1 on failure
+void CloseFile(Machine& pc, int16_t handle);
+
+}  // namespace orvante
