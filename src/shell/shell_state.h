@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvante {
+
+class Machine;
+
+// The shell's module-level state, for the whole run.
+struct ShellState {
+    // The saved main menu screen: 2000 cells from element 0 (indices 0 to 2001).
+    std::vector<int16_t> ScreenBuffer;
+    // The directory of the selected file, ending in "\" once a file has been
+    // selected, and its name as the file list holds it (12 characters, blank
+    // padded). Both empty until the first selection.
+    std::string CurrentPath;
+    std::string CurrentFileName;
+    // -1 when the start-up mouse test found a mouse, else 0.
+    int16_t MouseFlag = 0;
+};
+
+ShellState& Shell(Machine& pc);
+
+}  // namespace orvante
