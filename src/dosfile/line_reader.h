@@ -17,7 +17,7 @@ void OpenFile(Machine& pc, const std::string& name, int16_t& handle);
 // line ends at CR (and the byte after it) or at a lone LF.
 std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer);
 void SeekFile(Machine& pc, int16_t handle, int64_t offset);
-int16_t AtEndOfFile(Machine& pc, int16_t handle);  // -1 when nothing is left
+int16_t AtEndOfFile(Machine& pc, int16_t handle);   // -1 when nothing is left
 int64_t FileSize(Machine& pc, int16_t handle);      // -1 on failure
 int64_t FilePosition(Machine& pc, int16_t handle);  // -1 on failure
 void CloseFile(Machine& pc, int16_t handle);

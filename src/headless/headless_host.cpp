@@ -31,7 +31,9 @@ bool HeadlessHost::Deliver(Machine& machine, bool waiting) {
     return delivered;
 }
 
-void HeadlessHost::Poll(Machine& machine) { Deliver(machine, false); }
+void HeadlessHost::Poll(Machine& machine) {
+    Deliver(machine, false);
+}
 
 void HeadlessHost::Idle(Machine& machine, uint64_t untilMicros) {
     ++idleCalls_;

@@ -14,7 +14,8 @@ namespace orvante {
 
 // Thrown when the program waits for input that the script will never give.
 struct ScriptExhausted : std::runtime_error {
-    ScriptExhausted() : std::runtime_error("the program waits for input the script does not give") {}
+    ScriptExhausted()
+        : std::runtime_error("the program waits for input the script does not give") {}
 };
 
 // A host for tests and benchmarks. It plays a script of keystrokes and mouse
@@ -24,12 +25,16 @@ struct ScriptExhausted : std::runtime_error {
 class HeadlessHost : public Host {
 public:
     // An event for the program's next wait.
-    void Key(uint8_t character, uint8_t scan) { script_.push_back({std::nullopt, Keystroke{character, scan}, {}}); }
+    void Key(uint8_t character, uint8_t scan) {
+        script_.push_back({std::nullopt, Keystroke{character, scan}, {}});
+    }
     void Key(Keystroke key) { Key(key.character, key.scan); }
     void Mouse(MouseState state) { script_.push_back({std::nullopt, std::nullopt, state}); }
     // An event at a time on the virtual clock, in microseconds.
     void KeyAt(uint64_t micros, Keystroke key) { script_.push_back({micros, key, {}}); }
-    void MouseAt(uint64_t micros, MouseState state) { script_.push_back({micros, std::nullopt, state}); }
+    void MouseAt(uint64_t micros, MouseState state) {
+        script_.push_back({micros, std::nullopt, state});
+    }
     // Mouse reports for a cell (row and column from 1), in mouse units.
     static MouseState MouseAtCell(uint16_t buttons, int row, int column) {
         return {buttons, static_cast<uint16_t>((column - 1) * MouseDriver::kUnitsPerCell),

@@ -12,8 +12,12 @@ namespace orvante {
 
 // The cell at a row and column counted from 1: character low, attribute high.
 uint16_t CellAt(Machine& machine, int row, int column);
-inline uint8_t CharAt(Machine& m, int row, int column) { return static_cast<uint8_t>(CellAt(m, row, column)); }
-inline uint8_t AttrAt(Machine& m, int row, int column) { return static_cast<uint8_t>(CellAt(m, row, column) >> 8); }
+inline uint8_t CharAt(Machine& m, int row, int column) {
+    return static_cast<uint8_t>(CellAt(m, row, column));
+}
+inline uint8_t AttrAt(Machine& m, int row, int column) {
+    return static_cast<uint8_t>(CellAt(m, row, column) >> 8);
+}
 
 // The screen's characters, one string of UTF-8 glyphs per row.
 std::vector<std::string> CharacterPicture(Machine& machine);

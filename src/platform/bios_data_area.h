@@ -8,18 +8,18 @@ namespace orvante {
 // store into them behave as they do on a PC.
 class BiosDataArea {
 public:
-    static constexpr uint16_t kVideoMode = 0x49;         // byte
-    static constexpr uint16_t kColumns = 0x4A;           // word
-    static constexpr uint16_t kPageSize = 0x4C;          // word, bytes per video page
-    static constexpr uint16_t kPageStart = 0x4E;         // word
-    static constexpr uint16_t kCursorPositions = 0x50;   // 8 words: column low, row high (0-based)
-    static constexpr uint16_t kCursorShape = 0x60;       // word: end line low, start line high
-    static constexpr uint16_t kActivePage = 0x62;        // byte
-    static constexpr uint16_t kCrtPort = 0x63;           // word, 3B4h or 3D4h
-    static constexpr uint16_t kTickCount = 0x6C;         // dword
-    static constexpr uint16_t kRowsMinusOne = 0x84;      // byte
-    static constexpr uint16_t kKeyboardHead = 0x1A;      // word, offset from 0040:0000
-    static constexpr uint16_t kKeyboardTail = 0x1C;      // word
+    static constexpr uint16_t kVideoMode = 0x49;        // byte
+    static constexpr uint16_t kColumns = 0x4A;          // word
+    static constexpr uint16_t kPageSize = 0x4C;         // word, bytes per video page
+    static constexpr uint16_t kPageStart = 0x4E;        // word
+    static constexpr uint16_t kCursorPositions = 0x50;  // 8 words: column low, row high (0-based)
+    static constexpr uint16_t kCursorShape = 0x60;      // word: end line low, start line high
+    static constexpr uint16_t kActivePage = 0x62;       // byte
+    static constexpr uint16_t kCrtPort = 0x63;          // word, 3B4h or 3D4h
+    static constexpr uint16_t kTickCount = 0x6C;        // dword
+    static constexpr uint16_t kRowsMinusOne = 0x84;     // byte
+    static constexpr uint16_t kKeyboardHead = 0x1A;     // word, offset from 0040:0000
+    static constexpr uint16_t kKeyboardTail = 0x1C;     // word
     static constexpr uint16_t kKeyboardBufferStart = 0x1E;
     static constexpr uint16_t kKeyboardBufferEnd = 0x3E;  // one past the last slot
     static constexpr uint16_t kKeyboardBufferStartWord = 0x80;
@@ -27,7 +27,8 @@ public:
 
     uint8_t Read8(uint16_t offset) const { return bytes_[offset & 0xFF]; }
     uint16_t Read16(uint16_t offset) const {
-        return static_cast<uint16_t>(Read8(offset) | (Read8(static_cast<uint16_t>(offset + 1)) << 8));
+        return static_cast<uint16_t>(Read8(offset) |
+                                     (Read8(static_cast<uint16_t>(offset + 1)) << 8));
     }
     uint32_t Read32(uint16_t offset) const {
         return Read16(offset) | (uint32_t{Read16(static_cast<uint16_t>(offset + 2))} << 16);

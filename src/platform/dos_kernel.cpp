@@ -14,7 +14,8 @@ void DosKernel::WriteCharacter(uint8_t character) {
 }
 
 void DosKernel::WriteString(std::string_view text) {
-    for (char c : text) WriteCharacter(static_cast<uint8_t>(c));
+    for (char c : text)
+        WriteCharacter(static_cast<uint8_t>(c));
 }
 
 }  // namespace orvante

@@ -17,9 +17,9 @@ class DosKernel {
 public:
     DosKernel(Machine& machine, DosVersion version) : pc_(machine), version_(version) {}
 
-    DosVersion GetVersion() const { return version_; }   // 30h
-    void WriteCharacter(uint8_t character);               // 02h, at the BIOS cursor
-    void WriteString(std::string_view text);              // 40h on handle 1
+    DosVersion GetVersion() const { return version_; }  // 30h
+    void WriteCharacter(uint8_t character);             // 02h, at the BIOS cursor
+    void WriteString(std::string_view text);            // 40h on handle 1
 
 private:
     Machine& pc_;

@@ -18,7 +18,10 @@ public:
 
     uint8_t In(uint16_t port);
 
-    void DisableInterrupts() { interruptsEnabled_ = false; ++cliCount_; }
+    void DisableInterrupts() {
+        interruptsEnabled_ = false;
+        ++cliCount_;
+    }
     void EnableInterrupts() { interruptsEnabled_ = true; }
     bool InterruptsEnabled() const { return interruptsEnabled_; }
 

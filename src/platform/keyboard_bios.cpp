@@ -12,7 +12,9 @@ std::optional<Keystroke> KeyboardBios::Front() const {
     return Keystroke{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
 }
 
-bool KeyboardBios::Empty() const { return !Front().has_value(); }
+bool KeyboardBios::Empty() const {
+    return !Front().has_value();
+}
 
 std::optional<Keystroke> KeyboardBios::Peek() {
     pc_.PollHost();

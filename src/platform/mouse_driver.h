@@ -24,10 +24,10 @@ public:
 
     bool Installed() const { return installed_; }
 
-    uint16_t Reset();         // function 0: FFFFh when installed; cursor hidden
-    void ShowCursor();        // function 1
-    void HideCursor();        // function 2
-    MouseState GetStatus();   // function 3
+    uint16_t Reset();        // function 0: FFFFh when installed; cursor hidden
+    void ShowCursor();       // function 1
+    void HideCursor();       // function 2
+    MouseState GetStatus();  // function 3
 
     // The host's side.
     void Report(MouseState state) { pending_.push_back(state); }

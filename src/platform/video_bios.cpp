@@ -27,7 +27,8 @@ void VideoBios::SetActivePage(uint8_t page) {
 CursorInfo VideoBios::GetCursor(uint8_t page) {
     pc_.NoteWork();
     auto& bda = pc_.Bda();
-    const uint16_t position = bda.Read16(static_cast<uint16_t>(BiosDataArea::kCursorPositions + 2 * (page & 7)));
+    const uint16_t position =
+        bda.Read16(static_cast<uint16_t>(BiosDataArea::kCursorPositions + 2 * (page & 7)));
     const uint16_t shape = bda.Read16(BiosDataArea::kCursorShape);
     return {static_cast<uint8_t>(position >> 8), static_cast<uint8_t>(position),
             static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape)};
@@ -113,12 +114,18 @@ void VideoBios::WriteTeletype(uint8_t character) {
         ScrollUp(1, attr, 0, 0, lastRow, static_cast<uint8_t>(columns - 1));
     };
     switch (character) {
-        case 7: pc_.GetHost().Beep(); break;
+        case 7:
+            pc_.GetHost().Beep();
+            break;
         case 8:
             if (column > 0) --column;
             break;
-        case 13: column = 0; break;
-        case 10: lineFeed(); break;
+        case 13:
+            column = 0;
+            break;
+        case 10:
+            lineFeed();
+            break;
         default:
             pc_.Memory().Write(cellAt(row, column), character);
             if (++column >= columns) {

@@ -39,13 +39,13 @@ class VideoBios {
 public:
     explicit VideoBios(Machine& machine) : pc_(machine) {}
 
-    VideoModeInfo GetVideoMode();                                   // 0Fh
-    void SetActivePage(uint8_t page);                               // 05h
-    CursorInfo GetCursor(uint8_t page);                             // 03h
+    VideoModeInfo GetVideoMode();                                       // 0Fh
+    void SetActivePage(uint8_t page);                                   // 05h
+    CursorInfo GetCursor(uint8_t page);                                 // 03h
     void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);  // 02h
-    void SetCursorShape(uint8_t startLine, uint8_t endLine);        // 01h
-    DisplayCombination ReadDisplayCombination();                    // 1Ah/00h
-    EgaInformation GetEgaInformation();                             // 12h/BL=10h
+    void SetCursorShape(uint8_t startLine, uint8_t endLine);            // 01h
+    DisplayCombination ReadDisplayCombination();                        // 1Ah/00h
+    EgaInformation GetEgaInformation();                                 // 12h/BL=10h
     // 06h: scroll the window up by lines (0 blanks it), filling with attr; rows
     // and columns from 0, on the active page.
     void ScrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,

@@ -26,7 +26,8 @@ public:
         if (index < kSize) bytes_[index] = value;
     }
     uint16_t ReadCell(FarPointer at) const {
-        return static_cast<uint16_t>(Read(at) | (Read(FarPointer{at.segment, uint16_t(at.offset + 1)}) << 8));
+        return static_cast<uint16_t>(Read(at) |
+                                     (Read(FarPointer{at.segment, uint16_t(at.offset + 1)}) << 8));
     }
     void WriteCell(FarPointer at, uint16_t cell) {
         Write(at, static_cast<uint8_t>(cell));

@@ -14,8 +14,8 @@ constexpr int16_t kKeepAttribute = 255;
 void PrintAtCursor(Machine& pc, const std::string& text, int16_t attr);
 // rows elements of lines, from the first, one screen row apart from page 0's
 // cursor; each row shows width characters from startPos, blank padded.
-void PrintLineArray(Machine& pc, std::span<const std::string> lines, int16_t rows,
-                    int16_t startPos, int16_t width, int16_t attr);
+void PrintLineArray(Machine& pc, std::span<const std::string> lines, int16_t rows, int16_t startPos,
+                    int16_t width, int16_t attr);
 void ClearRegion(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t right,
                  int16_t attr);
 void PaintRegion(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t right,

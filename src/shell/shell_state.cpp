@@ -4,6 +4,8 @@
 
 namespace orvante {
 
-ShellState& Shell(Machine& pc) { return pc.State<ShellState>(); }
+ShellState& Shell(Machine& pc) {
+    return pc.State<ShellState>();
+}
 
 }  // namespace orvante

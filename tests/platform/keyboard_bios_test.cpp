@@ -11,7 +11,8 @@ TEST(KeyboardBios, KeysComeOutInOrderAndTheBufferHoldsFifteen) {
     for (uint8_t i = 0; i < 16; ++i) {
         EXPECT_EQ(kb.Store({static_cast<uint8_t>('a' + i), 30}), i < 15) << int(i);
     }
-    for (uint8_t i = 0; i < 15; ++i) EXPECT_EQ(kb.Read().character, 'a' + i);
+    for (uint8_t i = 0; i < 15; ++i)
+        EXPECT_EQ(kb.Read().character, 'a' + i);
     EXPECT_FALSE(kb.Peek().has_value());
 }
 
