@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           libvterm-dev tmux)
 if [ "${1:-}" = "--test" ]; then
     packages+=(clang)
+    # The real print test: a CUPS scheduler, a PDF queue, and pdfinfo.
+    packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
 fi
 
 missing=()

@@ -1,6 +1,8 @@
 #include "platform/machine.h"
 
+#include "platform/command_interpreter.h"
 #include "platform/dos_file_system.h"
+#include "platform/printer_device.h"
 
 namespace orvante {
 
@@ -55,6 +57,8 @@ Machine::Machine(MachineConfig config, Host& host)
     // the request; the program installs its own while its file routines run.
     vectors_.Set(InterruptVectors::kCriticalError,
                  vectors_.RegisterCriticalErrorHandler([](uint8_t) -> uint8_t { return 3; }));
+    // The command interpreter COMSPEC names is built in.
+    dos_.RegisterProgram(kCommandInterpreterPath, RunCommandInterpreter);
 }
 
 Machine::~Machine() = default;
@@ -62,6 +66,11 @@ Machine::~Machine() = default;
 DosFileSystem& Machine::Files() {
     if (!files_) files_ = std::make_unique<DosFileSystem>(*this);
     return *files_;
+}
+
+PrinterDevice& Machine::Printer() {
+    if (!printer_) printer_ = std::make_unique<PrinterDevice>();
+    return *printer_;
 }
 
 uint32_t Machine::TickCount() {
@@ -82,6 +91,7 @@ uint64_t Machine::NextTickMicros() {
 }
 
 void Machine::PollHost() {
+    ++polls_;
     if (work_ == workAtLastPoll_) {
         // Two polls in a row with nothing done between them: the program is
         // waiting, so the host may sleep until something happens.

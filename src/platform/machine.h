@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/bios_data_area.h"
 #include "platform/display_adapter.h"
@@ -18,6 +17,7 @@
 namespace orvante {
 
 class DosFileSystem;
+class PrinterDevice;
 
 // How a machine is built. The default is the PC the program was drawn for: a
 // VGA in colour text mode 3, 80 x 25, a mouse driver, DOS 6.22.
@@ -55,6 +55,7 @@ public:
     InterruptVectors& Vectors() { return vectors_; }
     DosKernel& Dos() { return dos_; }
     DosFileSystem& Files();
+    PrinterDevice& Printer();  // PRN, the host's print spooler
 
     // The timer tick count at 0040:006C, brought up to date from the host's
     // clock (about 18.2 ticks a second).
@@ -74,13 +75,23 @@ public:
     // between units of work are not taken for idle ones, and long work still
     // lets the host refresh the display now and then.
     void NoteWork();
+    // How often the program has polled the host: a cache of host state made
+    // before the last poll may be out of date (the program has waited).
+    uint64_t PollCount() const { return polls_; }
 
     // The program's state of one subsystem, created on first use.
     template <class T>
     T& State() {
-        auto& slot = states_[std::type_index(typeid(T))];
-        if (!slot) slot = std::make_shared<T>();
-        return *static_cast<T*>(slot.get());
+        // A slot per state type, numbered once per process: the file
+        // toolkit reaches its state several times per line read, and hashing
+        // a type's name each time cost more than the reading.
+        static const size_t index = NextStateIndex();
+        if (index < states_.size() && states_[index]) [[likely]] {
+            return *static_cast<T*>(states_[index].get());
+        }
+        if (index >= states_.size()) states_.resize(index + 1);
+        states_[index] = std::make_shared<T>();
+        return *static_cast<T*>(states_[index].get());
     }
 
 private:
@@ -96,10 +107,16 @@ private:
     InterruptVectors vectors_;
     DosKernel dos_;
     std::unique_ptr<DosFileSystem> files_;
+    std::unique_ptr<PrinterDevice> printer_;
     uint64_t work_ = 0;
     uint64_t workAtLastPoll_ = 0;
     unsigned idlePolls_ = 0;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    uint64_t polls_ = 0;
+    static size_t NextStateIndex() {
+        static size_t next = 0;
+        return next++;
+    }
+    std::vector<std::shared_ptr<void>> states_;
 };
 
 }  // namespace orvante

@@ -1,0 +1,269 @@
+#include "platform/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_spooler.h"
+#include "headless/headless_host.h"
+#include "headless/screen_picture.h"
+#include "platform/dos_file_system.h"
+#include "platform/printer_device.h"
+
+namespace orvante {
+namespace {
+
+using testing::FakeSpooler;
+
+// A headless host that lets a test change the world while the program waits
+// for a key (a user fixing the printer before answering Retry).
+struct WaitingHost : HeadlessHost {
+    std::function<void()> onWait;
+    void Idle(Machine& machine, uint64_t untilMicros) override {
+        if (onWait) std::exchange(onWait, nullptr)();
+        HeadlessHost::Idle(machine, untilMicros);
+    }
+};
+
+std::string TrimRight(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// A machine whose C: current directory is a fresh folder and whose printer
+// is a fake spooler; the interpreter's output starts at row 19, column 25.
+struct Fixture {
+    Fixture() : pc(MachineConfig{}, host) {
+        spooler.InstallLp();
+        pc.Printer().SetEnvironment(spooler.Environment());
+        pc.Printer().SetTimeoutMillis(2000);
+        EXPECT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Path().string()));
+        pc.Video().SetCursorPosition(0, 18, 24);
+    }
+    std::string Row(int row, int column = 1) {
+        return TrimRight(RowText(pc, row, column, 81 - column));
+    }
+    uint8_t Run(const std::string& command) {
+        return pc.Dos().Execute(*pc.Dos().GetEnvironment("COMSPEC"), "/C " + command + "\r") == 0
+                   ? pc.Dos().ChildReturnCode()
+                   : 0xFF;
+    }
+    void Answer(char key) { host.Key(static_cast<uint8_t>(key), 0); }
+
+    testing::TempFolder folder;
+    FakeSpooler spooler;
+    WaitingHost host;
+    Machine pc;
+};
+
+std::string SampleBytes() {
+    std::string bytes = "first line\r\nsecond\tline\r\n\x1a after the end mark\n";
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    bytes += std::string(100000, 'z');  // more than one piece of the copy
+    return bytes;
+}
+
+TEST(CommandInterpreter, ComspecNamesTheBuiltInInterpreter) {
+    Fixture f;
+    EXPECT_EQ(f.pc.Dos().GetEnvironment("COMSPEC"), std::string(kCommandInterpreterPath));
+    EXPECT_EQ(f.pc.Dos().Execute("c:\\command.com", "/C dir\r"), 0);
+}
+
+class CopySpellings : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CopySpellings, CopiesTheFileUnchangedAsOneJob) {
+    Fixture f;
+    const std::string bytes = SampleBytes();
+    testing::WriteFile(f.folder.Path() / "REPORT.TXT", bytes);
+    std::string command = GetParam();
+    if (auto at = command.find("%DIR%"); at != std::string::npos) {
+        command.replace(at, 5, f.pc.Files().DosPathOf(f.folder.Path().string()));
+    }
+    EXPECT_EQ(f.Run(command), 0);
+    EXPECT_EQ(f.spooler.JobsStarted(), 1);
+    EXPECT_EQ(f.spooler.JobData(1), bytes);
+    EXPECT_EQ(f.Row(19), std::string(24, ' ') + "        1 file(s) copied");
+    const auto cursor = f.pc.Video().GetCursor(0);
+    EXPECT_EQ(cursor.row, 19);
+    EXPECT_EQ(cursor.column, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CopySpellings,
+                         ::testing::Values("copy REPORT.TXT prn", "COPY report.txt PRN",
+                                           "Copy Report.Txt prn:", "  copy   REPORT.TXT   prn  ",
+                                           // a blank-padded 12-character name, as the
+                                           // shell builds the command
+                                           "copy %DIR%\\REPORT.TXT   prn",
+                                           "copy %DIR%/report.txt prn"));
+
+class OtherCommands : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OtherCommands, AreBadCommands) {
+    Fixture f;
+    testing::WriteFile(f.folder.Path() / "REPORT.TXT", "x");
+    EXPECT_EQ(f.Run(GetParam()), 0);
+    EXPECT_EQ(f.Row(19, 25), "Bad command or file name");
+    EXPECT_EQ(f.spooler.JobsStarted(), 0);
+    EXPECT_EQ(f.pc.Video().GetCursor(0).row, 19);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, OtherCommands,
+                         ::testing::Values("dir", "type REPORT.TXT", "copy REPORT.TXT",
+                                           "copy REPORT.TXT OUT.TXT", "copy prn",
+                                           "copy REPORT.TXT lpt2", "copyREPORT.TXT prn",
+                                           "del REPORT.TXT"));
+
+TEST(CommandInterpreter, TailWithoutCommandDoesNothing) {
+    Fixture f;
+    for (std::string tail : {"", "\r", "/C\r", "/C   \r", "copy REPORT.TXT prn\r"}) {
+        EXPECT_EQ(f.pc.Dos().Execute("C:\\COMMAND.COM", tail), 0);
+    }
+    EXPECT_EQ(f.Row(19), "");
+    EXPECT_EQ(f.spooler.JobsStarted(), 0);
+}
+
+struct MissingCase {
+    const char* name;
+    const char* source;
+    const char* report;
+};
+
+class MissingSource : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(MissingSource, IsReportedAndNothingPrints) {
+    Fixture f;
+    std::filesystem::create_directory(f.folder.Path() / "SUBDIR");
+    EXPECT_EQ(f.Run(std::string("copy ") + GetParam().source + " prn"), 0);
+    EXPECT_EQ(f.Row(19, 25), GetParam().report);
+    EXPECT_EQ(f.Row(20), "        0 file(s) copied");
+    EXPECT_EQ(f.spooler.JobsStarted(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, MissingSource,
+    ::testing::Values(MissingCase{"NoFile", "NOPE.TXT", "File not found - NOPE.TXT"},
+                      MissingCase{"NoDirectory", "NODIR\\A.TXT", "File not found - NODIR\\A.TXT"},
+                      MissingCase{"Directory", "SUBDIR", "Access denied - SUBDIR"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Host names that a shell would take apart or run: each is printed as the
+// file it is, reached through its DOS name, and nothing is run.
+TEST(CommandInterpreter, HostileHostNamesArePrintedAsThoseFiles) {
+    const std::vector<std::string> names{
+        "two words.txt",       "semi;colon.txt", "a|b.txt",      "$(touch pwned).txt",
+        "it's \"quoted\".txt", "new\nline.txt",  "`touch pwned`"};
+    Fixture f;
+    int job = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const auto host = f.folder.Path() / name;
+        testing::WriteFile(host, "contents of " + name);
+        const std::string dosPath = f.pc.Files().DosPathOf(host.string());
+        ASSERT_FALSE(dosPath.empty());
+        f.pc.Video().SetCursorPosition(0, 18, 24);
+        EXPECT_EQ(f.Run("copy " + dosPath + " prn"), 0);
+        ++job;
+        EXPECT_EQ(f.spooler.JobData(job), "contents of " + name);
+        EXPECT_EQ(f.spooler.JobArguments(job), (std::vector<std::string>{"-s"}));
+        EXPECT_EQ(f.Row(19, 25), "        1 file(s) copied");
+    }
+    EXPECT_EQ(f.spooler.JobsStarted(), job);
+    EXPECT_FALSE(std::filesystem::exists(f.folder.Path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST(CommandInterpreter, RetryAfterDeviceFailurePrintsTheWholeFileAgain) {
+    Fixture f;
+    const std::string bytes = SampleBytes();
+    testing::WriteFile(f.folder.Path() / "REPORT.TXT", bytes);
+    // The spooler takes the whole first attempt and then fails it.
+    f.spooler.SetMode(FakeSpooler::Mode::Fail);
+    f.host.onWait = [&] { f.spooler.SetMode(FakeSpooler::Mode::Print); };
+    f.Answer('x');  // not an answer
+    f.Answer('r');
+    EXPECT_EQ(f.Run("copy REPORT.TXT prn"), 0);
+    EXPECT_EQ(f.Row(19, 25), "Not ready writing device PRN");
+    EXPECT_EQ(f.Row(20), "Abort, Retry, Fail?R");
+    EXPECT_EQ(f.Row(21), "        1 file(s) copied");
+    EXPECT_EQ(f.spooler.JobsStarted(), 2);
+    EXPECT_EQ(f.spooler.JobData(1), std::nullopt);
+    EXPECT_EQ(f.spooler.JobData(2), bytes);
+}
+
+struct GiveUpCase {
+    const char* name;
+    char key;
+    bool noClient;
+    std::vector<std::string> rows;  // rows 20 and on
+};
+
+class GivingUp : public ::testing::TestWithParam<GiveUpCase> {};
+
+TEST_P(GivingUp, AfterDeviceFailureNothingPrints) {
+    const auto& c = GetParam();
+    Fixture f;
+    testing::WriteFile(f.folder.Path() / "REPORT.TXT", "text\r\n");
+    if (c.noClient) {
+        std::filesystem::remove(f.spooler.Folder() / "lp");
+    } else {
+        f.spooler.SetMode(FakeSpooler::Mode::Refuse);
+    }
+    f.Answer(c.key);
+    EXPECT_EQ(f.Run("copy REPORT.TXT prn"), 0);
+    EXPECT_EQ(f.Row(19, 25), "Not ready writing device PRN");
+    for (size_t i = 0; i < c.rows.size(); ++i)
+        EXPECT_EQ(f.Row(20 + int(i)), c.rows[i]);
+    EXPECT_EQ(f.Row(20 + int(c.rows.size())), "");
+    EXPECT_EQ(f.spooler.JobData(1), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GivingUp,
+    ::testing::Values(
+        GiveUpCase{"Fail", 'f', false, {"Abort, Retry, Fail?F", "        0 file(s) copied"}},
+        GiveUpCase{"Abort", 'A', false, {"Abort, Retry, Fail?A"}},
+        GiveUpCase{
+            "FailWithoutSpooler", 'F', true, {"Abort, Retry, Fail?F", "        0 file(s) copied"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct ReadFaultCase {
+    const char* name;
+    char key;
+    bool printed;
+    std::vector<std::string> rows;  // rows 20 and on
+};
+
+class ReadFault : public ::testing::TestWithParam<ReadFaultCase> {};
+
+TEST_P(ReadFault, IsAskedAboutWithTheDriveAndNeverPrintsPartOfTheFile) {
+    const auto& c = GetParam();
+    Fixture f;
+    const std::string bytes = SampleBytes();
+    testing::WriteFile(f.folder.Path() / "REPORT.TXT", bytes);
+    const FarPointer before = f.pc.Vectors().Get(InterruptVectors::kCriticalError);
+    f.pc.Files().InjectReadFault();
+    f.Answer(c.key);
+    EXPECT_EQ(f.Run("copy REPORT.TXT prn"), 0);
+    EXPECT_EQ(f.Row(19, 25), "Read fault error reading drive C");
+    for (size_t i = 0; i < c.rows.size(); ++i)
+        EXPECT_EQ(f.Row(20 + int(i)), c.rows[i]);
+    EXPECT_EQ(f.spooler.JobData(1), c.printed ? std::optional(bytes) : std::nullopt);
+    // The program's own critical-error vector is back once the copy is over.
+    EXPECT_EQ(f.pc.Vectors().Get(InterruptVectors::kCriticalError).Linear(), before.Linear());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReadFault,
+    ::testing::Values(
+        ReadFaultCase{"Retry", 'r', true, {"Abort, Retry, Fail?R", "        1 file(s) copied"}},
+        ReadFaultCase{"Fail", 'f', false, {"Abort, Retry, Fail?F", "        0 file(s) copied"}},
+        // Abort ends the copy, not the program that ran it.
+        ReadFaultCase{"Abort", 'a', false, {"Abort, Retry, Fail?A", ""}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace orvante

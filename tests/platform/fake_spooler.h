@@ -1,0 +1,185 @@
+#pragma once
+// A stand-in print spooler for tests: a folder of small sh scripts named lp,
+// lpr, lpq and lpstat that record what they are given. Each job of lp or lpr
+// leaves jobN.argv (its arguments, each ended by a zero byte) and, once it
+// has read its whole input, jobN.data. Their behaviour is set through files
+// in the folder, so a test can change it between jobs.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvante::testing {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvante-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FakeSpooler {
+public:
+    // How the fake lp or lpr treats a job.
+    enum class Mode {
+        Print,     // reads everything, keeps it, exits 0
+        Fail,      // reads everything, keeps nothing, exits 1
+        Refuse,    // exits 1 at once without reading
+        Stall,     // never reads, never exits
+        SlowExit,  // reads everything, then never exits
+    };
+
+    FakeSpooler() { bin_ = folder_.Path(); }
+
+    const std::filesystem::path& Folder() const { return bin_; }
+
+    // The spooler client scripts; lpstat and lpq answer from the files the
+    // setters below write.
+    void InstallLp() { InstallClient("lp"); }
+    void InstallLpr() { InstallClient("lpr"); }
+    void InstallLpstat() {
+        Script("lpstat", R"SH(d=)SH" + Quoted() + R"SH(
+[ "$LC_ALL" = C ] || { echo "Planificateur en cours"; exit 0; }
+printf '%s\000' "$@" >> "$d/lpstat.calls"
+case "$1" in
+  -r) if [ -f "$d/scheduler" ]; then echo "scheduler is running"; else echo "scheduler is not running"; fi ;;
+  -d) if [ -f "$d/default" ]; then echo "system default destination: $(/bin/cat "$d/default")"; else echo "no system default destination"; fi ;;
+  -a) if [ -f "$d/accepting.$2" ]; then echo "$2 $(/bin/cat "$d/accepting.$2") since Jan 01 00:00"; else echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1; fi ;;
+esac
+exit 0
+)SH");
+    }
+    void InstallLpq() {
+        Script("lpq", R"SH(d=)SH" + Quoted() + R"SH(
+printf '%s\000' "$@" >> "$d/lpq.calls"
+[ -f "$d/lpq.ok" ] && exit 0
+exit 1
+)SH");
+    }
+
+    void SetMode(Mode mode) {
+        const char* names[] = {"print", "fail", "refuse", "stall", "slowexit"};
+        WriteFile(bin_ / "lp.mode", names[static_cast<int>(mode)]);
+    }
+    void SetSchedulerRunning(bool running) { Flag("scheduler", running); }
+    void SetDefault(const std::string& queue) { WriteFile(bin_ / "default", queue); }
+    // "accepting requests" or "not accepting requests" for a known queue.
+    void SetQueue(const std::string& queue, bool accepting) {
+        WriteFile(bin_ / ("accepting." + queue),
+                  accepting ? "accepting requests" : "not accepting requests");
+    }
+    void SetLpqAnswers(bool ok) { Flag("lpq.ok", ok); }
+
+    // The environment the device is given: the fake folder alone on PATH,
+    // so no real spooler program is ever found.
+    std::vector<std::string> Environment(std::vector<std::string> more = {}) const {
+        more.insert(more.begin(), "PATH=" + bin_.string());
+        return more;
+    }
+
+    std::optional<std::vector<std::string>> JobArguments(int job) const {
+        return Split(ReadFile(bin_ / ("job" + std::to_string(job) + ".argv")));
+    }
+    std::optional<std::string> JobData(int job) const {
+        return ReadFile(bin_ / ("job" + std::to_string(job) + ".data"));
+    }
+    int JobsStarted() const {
+        int n = 0;
+        while (std::filesystem::exists(bin_ / ("job" + std::to_string(n + 1) + ".argv")))
+            ++n;
+        return n;
+    }
+    std::vector<std::string> LpstatCalls() const {
+        return Split(ReadFile(bin_ / "lpstat.calls")).value_or(std::vector<std::string>{});
+    }
+    std::vector<std::string> LpqCalls() const {
+        return Split(ReadFile(bin_ / "lpq.calls")).value_or(std::vector<std::string>{});
+    }
+
+private:
+    std::string Quoted() const { return "'" + bin_.string() + "'"; }
+
+    void Script(const std::string& name, const std::string& body) {
+        const auto path = bin_ / name;
+        WriteFile(path, "#!/bin/sh\n" + body);
+        chmod(path.c_str(), 0755);
+    }
+
+    void InstallClient(const std::string& name) {
+        Script(name, "d=" + Quoted() + R"SH(
+mode=print
+[ -f "$d/lp.mode" ] && mode=$(/bin/cat "$d/lp.mode")
+n=1
+while [ -e "$d/job$n.argv" ]; do n=$((n+1)); done
+for a in "$@"; do printf '%s' "$a"; printf '\000'; done > "$d/job$n.argv"
+case $mode in
+  refuse) exit 1 ;;
+  stall) exec /bin/sleep 60 ;;
+esac
+/bin/cat > "$d/job$n.part"
+case $mode in
+  fail) exit 1 ;;
+  slowexit) exec /bin/sleep 60 ;;
+esac
+/bin/mv "$d/job$n.part" "$d/job$n.data"
+exit 0
+)SH");
+    }
+
+    void Flag(const std::string& name, bool on) {
+        if (on) {
+            WriteFile(bin_ / name, "1");
+        } else {
+            std::filesystem::remove(bin_ / name);
+        }
+    }
+
+    static std::optional<std::vector<std::string>> Split(const std::optional<std::string>& text) {
+        if (!text) return std::nullopt;
+        std::vector<std::string> parts;
+        std::string current;
+        for (char c : *text) {
+            if (c == '\0') {
+                parts.push_back(current);
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        return parts;
+    }
+
+    TempFolder folder_;
+    std::filesystem::path bin_;
+};
+
+}  // namespace orvante::testing

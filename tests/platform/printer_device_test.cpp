@@ -1,0 +1,275 @@
+#include "platform/printer_device.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_spooler.h"
+
+namespace orvante {
+namespace {
+
+using testing::FakeSpooler;
+
+std::string EveryByte(size_t repeat) {
+    std::string bytes;
+    for (size_t r = 0; r < repeat; ++r) {
+        for (int b = 0; b < 256; ++b)
+            bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+bool PrintJob(PrinterDevice& printer, const std::string& bytes) {
+    if (!printer.Open()) return false;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // In uneven pieces, as a copy hands them over.
+    size_t at = 0;
+    for (size_t piece = 1; at < bytes.size(); piece = piece * 3 + 1) {
+        const size_t n = std::min(piece, bytes.size() - at);
+        if (!printer.Write({data + at, n})) return false;
+        at += n;
+    }
+    return printer.Close();
+}
+
+TEST(PrinterDevice, JobReachesLpUnchangedOnItsStandardInput) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    // Every byte value, CR LF, Ctrl-Z and NUL included, and more than any
+    // socket buffer holds, so the writes must wait for the spooler.
+    const std::string bytes = EveryByte(8 * 1024);
+    ASSERT_TRUE(PrintJob(printer, bytes));
+    EXPECT_EQ(spooler.JobData(1), bytes);
+    EXPECT_EQ(spooler.JobArguments(1), (std::vector<std::string>{"-s"}));
+    EXPECT_FALSE(printer.JobOpen());
+}
+
+TEST(PrinterDevice, EmptyJobIsStillOneJob) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    ASSERT_TRUE(printer.Open());
+    ASSERT_TRUE(printer.Close());
+    EXPECT_EQ(spooler.JobData(1), "");
+}
+
+struct DestinationCase {
+    const char* name;
+    std::vector<std::string> environment;
+    bool lprOnly;
+    std::vector<std::string> arguments;
+};
+
+class PrinterDestination : public ::testing::TestWithParam<DestinationCase> {};
+
+TEST_P(PrinterDestination, ChosenAsLpChoosesIt) {
+    const auto& c = GetParam();
+    FakeSpooler spooler;
+    if (c.lprOnly) {
+        spooler.InstallLpr();
+    } else {
+        spooler.InstallLp();
+        spooler.InstallLpr();  // lp is preferred when both are there
+    }
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment(c.environment));
+    ASSERT_TRUE(PrintJob(printer, "x"));
+    EXPECT_EQ(spooler.JobArguments(1), c.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, PrinterDestination,
+    ::testing::Values(
+        DestinationCase{"Default", {}, false, {"-s"}},
+        DestinationCase{"Lpdest", {"LPDEST=office"}, false, {"-s", "-d", "office"}},
+        DestinationCase{"Printer", {"PRINTER=hall"}, false, {"-s", "-d", "hall"}},
+        DestinationCase{"LpdestBeforePrinter",
+                        {"PRINTER=hall", "LPDEST=office"},
+                        false,
+                        {"-s", "-d", "office"}},
+        DestinationCase{
+            "EmptyLpdestIgnored", {"LPDEST=", "PRINTER=hall"}, false, {"-s", "-d", "hall"}},
+        // Shell syntax in a destination is one argument, never a command.
+        DestinationCase{
+            "HostileName", {"LPDEST=a b;touch x|$(id)"}, false, {"-s", "-d", "a b;touch x|$(id)"}},
+        DestinationCase{"LprDefault", {}, true, {}},
+        DestinationCase{"LprWithPrinter", {"PRINTER=hall"}, true, {"-P", "hall"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PrinterDevice, WithoutAnySpoolerClientNothingOpens) {
+    FakeSpooler spooler;  // an empty folder on PATH
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    EXPECT_FALSE(printer.Open());
+    EXPECT_FALSE(printer.Write(std::vector<uint8_t>{'x'}));
+    EXPECT_FALSE(printer.Close());
+    EXPECT_FALSE(printer.Ready());
+}
+
+struct FailureCase {
+    const char* name;
+    FakeSpooler::Mode mode;
+    size_t bytes;
+};
+
+class PrinterFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// A spooler that refuses, fails, stops reading or never finishes makes the
+// device fail, without printing the job and without harming the program (a
+// write to a spooler that is gone must not raise SIGPIPE).
+TEST_P(PrinterFailure, DeviceFailsAndNothingIsPrinted) {
+    const auto& c = GetParam();
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.SetMode(c.mode);
+    PrinterDevice printer;
+    printer.SetTimeoutMillis(300);
+    printer.SetEnvironment(spooler.Environment());
+    EXPECT_FALSE(PrintJob(printer, std::string(c.bytes, 'p')));
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
+
+    // The next job goes through once the spooler works again.
+    spooler.SetMode(FakeSpooler::Mode::Print);
+    ASSERT_TRUE(PrintJob(printer, "again"));
+    EXPECT_EQ(spooler.JobData(2), "again");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoolers, PrinterFailure,
+    ::testing::Values(FailureCase{"ExitsWithError", FakeSpooler::Mode::Fail, 100},
+                      FailureCase{"RefusesBeforeReading", FakeSpooler::Mode::Refuse, 8 << 20},
+                      FailureCase{"StopsReading", FakeSpooler::Mode::Stall, 8 << 20},
+                      FailureCase{"NeverFinishes", FakeSpooler::Mode::SlowExit, 100}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PrinterDevice, CancelledJobIsNeverPrinted) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    ASSERT_TRUE(printer.Open());
+    ASSERT_TRUE(printer.Write(std::vector<uint8_t>(1000, 'h')));
+    // Let the spooler get as far as reading the job before it is dropped.
+    for (int i = 0; i < 500 && spooler.JobsStarted() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(spooler.JobsStarted(), 1);
+    printer.Cancel();
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
+}
+
+TEST(PrinterDevice, JobLeftOpenIsCancelledWithTheDevice) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    {
+        PrinterDevice printer;
+        printer.SetEnvironment(spooler.Environment());
+        ASSERT_TRUE(printer.Open());
+        ASSERT_TRUE(printer.Write(std::vector<uint8_t>(10, 'h')));
+    }
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
+}
+
+struct ReadyCase {
+    const char* name;
+    bool scheduler;
+    const char* defaultQueue;  // "" for none
+    std::vector<std::pair<std::string, bool>> queues;
+    std::vector<std::string> environment;
+    bool ready;
+};
+
+class PrinterReadiness : public ::testing::TestWithParam<ReadyCase> {};
+
+TEST_P(PrinterReadiness, AsTheSpoolerAnswers) {
+    const auto& c = GetParam();
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.InstallLpstat();
+    spooler.SetSchedulerRunning(c.scheduler);
+    if (*c.defaultQueue) spooler.SetDefault(c.defaultQueue);
+    for (const auto& [queue, accepting] : c.queues)
+        spooler.SetQueue(queue, accepting);
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment(c.environment));
+    EXPECT_EQ(printer.Ready(), c.ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoolers, PrinterReadiness,
+    ::testing::Values(
+        ReadyCase{"DefaultAccepting", true, "q", {{"q", true}}, {}, true},
+        ReadyCase{"SchedulerDown", false, "q", {{"q", true}}, {}, false},
+        ReadyCase{"NoDestination", true, "", {{"q", true}}, {}, false},
+        ReadyCase{"DefaultNotAccepting", true, "q", {{"q", false}}, {}, false},
+        ReadyCase{"LpdestWithoutDefault", true, "", {{"office", true}}, {"LPDEST=office"}, true},
+        ReadyCase{"PrinterOverDefault",
+                  true,
+                  "q",
+                  {{"q", true}, {"hall", false}},
+                  {"PRINTER=hall"},
+                  false},
+        ReadyCase{"UnknownLpdest", true, "q", {{"q", true}}, {"LPDEST=nowhere"}, false},
+        ReadyCase{"InstanceOfAcceptingQueue", true, "", {{"q", true}}, {"LPDEST=q/duplex"}, true},
+        // The answers are read in the C locale whatever the user's is.
+        ReadyCase{"UserLocale", true, "q", {{"q", true}}, {"LC_ALL=fr_FR.UTF-8"}, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PrinterDevice, ReadinessAsksTheChosenQueue) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.InstallLpstat();
+    spooler.SetSchedulerRunning(true);
+    spooler.SetQueue("office", true);
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment({"LPDEST=office"}));
+    ASSERT_TRUE(printer.Ready());
+    EXPECT_EQ(spooler.LpstatCalls(), (std::vector<std::string>{"-r", "-a", "office"}));
+}
+
+TEST(PrinterDevice, ReadinessNeedsAClientBesideLpstat) {
+    FakeSpooler spooler;
+    spooler.InstallLpstat();
+    spooler.SetSchedulerRunning(true);
+    spooler.SetDefault("q");
+    spooler.SetQueue("q", true);
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    EXPECT_FALSE(printer.Ready());
+}
+
+TEST(PrinterDevice, LprSpoolerIsReadyWhenItsQueueAnswers) {
+    FakeSpooler spooler;
+    spooler.InstallLpr();
+    spooler.InstallLpq();
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment({"PRINTER=hall"}));
+    spooler.SetLpqAnswers(false);
+    EXPECT_FALSE(printer.Ready());
+    spooler.SetLpqAnswers(true);
+    EXPECT_TRUE(printer.Ready());
+    EXPECT_EQ(spooler.LpqCalls(), (std::vector<std::string>{"-P", "hall", "-P", "hall"}));
+}
+
+TEST(SpoolerEnvironment, FindsOnlyExecutableFilesAlongPath) {
+    testing::TempFolder a, b;
+    testing::WriteFile(a.Path() / "lp", "not executable");
+    std::filesystem::create_directory(a.Path() / "lpr");
+    testing::WriteFile(b.Path() / "lp", "#!/bin/sh\n");
+    chmod((b.Path() / "lp").c_str(), 0755);
+    const std::vector<std::string> env{"PATH=" + a.Path().string() + ":" + b.Path().string()};
+    EXPECT_EQ(spooler::FindProgram(env, "lp"), (b.Path() / "lp").string());
+    EXPECT_EQ(spooler::FindProgram(env, "lpr"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvante
