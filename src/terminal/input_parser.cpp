@@ -1,0 +1,467 @@
+#include "terminal/input_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "platform/character_rom.h"
+
+namespace orvante {
+
+namespace {
+
+// The keys that come as sequences, whatever form the terminal uses for them.
+enum class NamedKey : uint8_t {
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Center,
+    BackTab,
+};
+
+enum Modifier : uint8_t { kPlain, kShift, kCtrl, kAlt, kModifierCount };
+
+constexpr Keystroke kDropped{0, 0};
+
+// What function 00h gives for a named key, plain and with Shift, Ctrl or Alt.
+// A zero pair is a key that only the enhanced function 10h delivers (or none):
+// it is dropped. Shift does not change the grey keys.
+struct KeyRow {
+    NamedKey key;
+    std::array<Keystroke, kModifierCount> pairs;
+};
+
+constexpr Keystroke Ext(uint8_t scan) {
+    return {0, scan};
+}
+
+constexpr std::array<KeyRow, 24> kNamedKeys = {{
+    {NamedKey::Up, {Ext(72), Ext(72), kDropped, kDropped}},
+    {NamedKey::Down, {Ext(80), Ext(80), kDropped, kDropped}},
+    {NamedKey::Left, {Ext(75), Ext(75), Ext(115), kDropped}},
+    {NamedKey::Right, {Ext(77), Ext(77), Ext(116), kDropped}},
+    {NamedKey::Home, {Ext(71), Ext(71), Ext(119), kDropped}},
+    {NamedKey::End, {Ext(79), Ext(79), Ext(117), kDropped}},
+    {NamedKey::PageUp, {Ext(73), Ext(73), Ext(132), kDropped}},
+    {NamedKey::PageDown, {Ext(81), Ext(81), Ext(118), kDropped}},
+    {NamedKey::Insert, {Ext(82), Ext(82), kDropped, kDropped}},
+    {NamedKey::Delete, {Ext(83), Ext(83), kDropped, kDropped}},
+    {NamedKey::F1, {Ext(59), Ext(84), Ext(94), Ext(104)}},
+    {NamedKey::F2, {Ext(60), Ext(85), Ext(95), Ext(105)}},
+    {NamedKey::F3, {Ext(61), Ext(86), Ext(96), Ext(106)}},
+    {NamedKey::F4, {Ext(62), Ext(87), Ext(97), Ext(107)}},
+    {NamedKey::F5, {Ext(63), Ext(88), Ext(98), Ext(108)}},
+    {NamedKey::F6, {Ext(64), Ext(89), Ext(99), Ext(109)}},
+    {NamedKey::F7, {Ext(65), Ext(90), Ext(100), Ext(110)}},
+    {NamedKey::F8, {Ext(66), Ext(91), Ext(101), Ext(111)}},
+    {NamedKey::F9, {Ext(67), Ext(92), Ext(102), Ext(112)}},
+    {NamedKey::F10, {Ext(68), Ext(93), Ext(103), Ext(113)}},
+    {NamedKey::F11, {kDropped, kDropped, kDropped, kDropped}},
+    {NamedKey::F12, {kDropped, kDropped, kDropped, kDropped}},
+    {NamedKey::Center, {kDropped, kDropped, kDropped, kDropped}},
+    {NamedKey::BackTab, {Ext(15), Ext(15), Ext(15), Ext(15)}},
+}};
+
+// CSI n ~ (xterm, tmux, PuTTY, the Linux console; rxvt also ends them in
+// $ ^ @ for Shift, Ctrl and both).
+constexpr std::array<std::pair<int, NamedKey>, 20> kTildeKeys = {{
+    {1, NamedKey::Home},   {2, NamedKey::Insert},   {3, NamedKey::Delete}, {4, NamedKey::End},
+    {5, NamedKey::PageUp}, {6, NamedKey::PageDown}, {7, NamedKey::Home},   {8, NamedKey::End},
+    {11, NamedKey::F1},    {12, NamedKey::F2},      {13, NamedKey::F3},    {14, NamedKey::F4},
+    {15, NamedKey::F5},    {17, NamedKey::F6},      {18, NamedKey::F7},    {19, NamedKey::F8},
+    {20, NamedKey::F9},    {21, NamedKey::F10},     {23, NamedKey::F11},   {24, NamedKey::F12},
+}};
+
+// CSI and SS3 sequences that end in a letter (optionally "1;m" before it).
+constexpr std::array<std::pair<char, NamedKey>, 12> kLetterKeys = {{
+    {'A', NamedKey::Up},
+    {'B', NamedKey::Down},
+    {'C', NamedKey::Right},
+    {'D', NamedKey::Left},
+    {'H', NamedKey::Home},
+    {'F', NamedKey::End},
+    {'E', NamedKey::Center},
+    {'G', NamedKey::Center},
+    {'P', NamedKey::F1},
+    {'Q', NamedKey::F2},
+    {'R', NamedKey::F3},
+    {'S', NamedKey::F4},
+}};
+
+// The Linux console's F1 to F5: ESC [ [ A to E.
+constexpr std::array<NamedKey, 5> kLinuxFunctionKeys = {NamedKey::F1, NamedKey::F2, NamedKey::F3,
+                                                        NamedKey::F4, NamedKey::F5};
+
+// Scan codes of the US keyboard for the printable ASCII characters (shifted
+// characters share their key's code), from 20h to 7Eh.
+constexpr std::array<uint8_t, 95> kPrintableScans = {
+    57, 2,  40, 4,  5,  6,  8,  40, 10, 11, 9,  13, 51, 12, 52, 53,  //  !"#$%&'()*+,-./
+    11, 2,  3,  4,  5,  6,  7,  8,  9,  10,                          // 0-9
+    39, 39, 51, 13, 52, 53, 3,                                       // :;<=>?@
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,              // A-M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,              // N-Z
+    26, 43, 27, 7,  12, 41,                                          // [\]^_`
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,              // a-m
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,              // n-z
+    26, 43, 27, 41,                                                  // {|}~
+};
+
+uint8_t ScanOf(uint8_t printable) {
+    return kPrintableScans[printable - 0x20];
+}
+
+// Control bytes: Ctrl+letters with their letter's scan code, except the keys
+// that send the same bytes (Backspace, Tab, Enter).
+std::optional<Keystroke> ControlKey(uint8_t byte) {
+    switch (byte) {
+        case 0x00:
+            return Ext(3);  // Ctrl+2 (Ctrl+@, Ctrl+Space)
+        case 0x08:
+        case 0x7F:
+            return Keystroke{8, 14};
+        case 0x09:
+            return Keystroke{9, 15};
+        case 0x0D:
+            return Keystroke{13, 28};
+        case 0x1C:
+            return Keystroke{0x1C, 43};  // Ctrl+Backslash
+        case 0x1D:
+            return Keystroke{0x1D, 27};  // Ctrl+]
+        case 0x1E:
+            return Keystroke{0x1E, 7};  // Ctrl+6
+        case 0x1F:
+            return Keystroke{0x1F, 12};  // Ctrl+-
+        default:
+            break;
+    }
+    if (byte >= 1 && byte <= 26)
+        return Keystroke{byte, ScanOf(static_cast<uint8_t>('a' + byte - 1))};
+    return std::nullopt;
+}
+
+// Alt with a character: letters and the top row give their extended codes.
+std::optional<Keystroke> AltKey(uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return Ext(ScanOf(byte));
+    if (byte >= 'A' && byte <= 'Z') return Ext(ScanOf(byte));
+    if (byte >= '1' && byte <= '9') return Ext(static_cast<uint8_t>(120 + byte - '1'));
+    if (byte == '0') return Ext(129);
+    if (byte == '-') return Ext(130);
+    if (byte == '=') return Ext(131);
+    return std::nullopt;
+}
+
+// The terminal's modifier parameter is 1 + a bit mask (1 Shift, 2 Alt, 4 Ctrl).
+// The BIOS looks at Alt first, then Ctrl, then Shift.
+Modifier ModifierOf(int parameter) {
+    const int mask = parameter > 1 ? parameter - 1 : 0;
+    if (mask & 2) return kAlt;
+    if (mask & 4) return kCtrl;
+    if (mask & 1) return kShift;
+    return kPlain;
+}
+
+void EmitNamed(NamedKey key, Modifier modifier, std::vector<InputEvent>& out) {
+    for (const auto& row : kNamedKeys) {
+        if (row.key != key) continue;
+        const Keystroke pair = row.pairs[modifier];
+        if (!(pair == kDropped)) out.emplace_back(pair);
+        return;
+    }
+}
+
+// The parameters of a CSI sequence: numbers split at ';', empty ones 0.
+std::vector<int> Parameters(std::string_view text) {
+    std::vector<int> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find(';', start), text.size());
+        int value = 0;
+        std::from_chars(text.data() + start, text.data() + end, value);
+        values.push_back(value);
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    return values;
+}
+
+bool IsDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
+// The reverse of the character generator, for characters typed as UTF-8.
+std::optional<uint8_t> Cp437FromUnicode(uint32_t codePoint) {
+    static const auto table = [] {
+        std::array<char32_t, 256> glyphs{};
+        for (int code = 0; code < 256; ++code)
+            glyphs[code] = Cp437ToUnicode(static_cast<uint8_t>(code));
+        return glyphs;
+    }();
+    for (int code = 128; code < 255; ++code) {
+        if (table[code] == codePoint) return static_cast<uint8_t>(code);
+    }
+    return std::nullopt;
+}
+
+constexpr size_t kLongestSequence = 32;
+
+}  // namespace
+
+uint64_t InputParser::Deadline() const {
+    if (state_ == State::Ground) return 0;
+    return lastByteMicros_ + kEscapeTimeoutMicros;
+}
+
+std::vector<InputEvent> InputParser::Expire(uint64_t nowMicros) {
+    std::vector<InputEvent> out;
+    if (state_ == State::Ground || nowMicros < Deadline()) return out;
+    if (state_ == State::Escape) out.emplace_back(Keystroke{27, 1});
+    if (state_ == State::Ss3 && sequence_.empty()) out.emplace_back(Ext(24));  // Alt+O
+    Reset();
+    utf8Left_ = 0;
+    return out;
+}
+
+std::vector<InputEvent> InputParser::Feed(std::string_view bytes, uint64_t nowMicros) {
+    std::vector<InputEvent> out = Expire(nowMicros);
+    if (!bytes.empty()) lastByteMicros_ = nowMicros;
+    for (char c : bytes)
+        Byte(static_cast<uint8_t>(c), out);
+    return out;
+}
+
+void InputParser::Byte(uint8_t byte, std::vector<InputEvent>& out) {
+    switch (state_) {
+        case State::Ground:
+            Ground(byte, out);
+            return;
+        case State::Utf8:
+            if ((byte & 0xC0) != 0x80) {
+                Reset();
+                Ground(byte, out);
+                return;
+            }
+            codePoint_ = codePoint_ << 6 | (byte & 0x3F);
+            if (--utf8Left_ == 0) {
+                Reset();
+                if (auto code = Cp437FromUnicode(codePoint_)) out.emplace_back(Keystroke{*code, 0});
+            }
+            return;
+        case State::Escape:
+            if (byte == '[') {
+                state_ = State::Csi;
+            } else if (byte == 'O') {
+                state_ = State::Ss3;
+            } else if (byte == 0x1B) {
+                out.emplace_back(Keystroke{27, 1});  // Escape typed twice
+            } else {
+                Reset();
+                if (auto key = AltKey(byte)) out.emplace_back(*key);
+            }
+            return;
+        case State::X10Mouse:
+            sequence_.push_back(static_cast<char>(byte));
+            if (sequence_.size() == 3) {
+                const int code = static_cast<uint8_t>(sequence_[0]) - 32;
+                const int column = static_cast<uint8_t>(sequence_[1]) - 32;
+                const int row = static_cast<uint8_t>(sequence_[2]) - 32;
+                Reset();
+                Mouse(code, column, row, (code & 0x63) == 3, out);
+            }
+            return;
+        case State::LinuxFunction:
+            Reset();
+            if (byte >= 'A' && byte <= 'E') EmitNamed(kLinuxFunctionKeys[byte - 'A'], kPlain, out);
+            return;
+        case State::Csi:
+        case State::Ss3:
+            break;
+    }
+
+    // Inside a CSI or SS3 sequence.
+    if (byte == 0x1B) {  // a new sequence cuts this one off
+        Reset();
+        state_ = State::Escape;
+        return;
+    }
+    if (byte < 0x20 || byte == 0x7F) {  // not part of any sequence
+        Reset();
+        Ground(byte, out);
+        return;
+    }
+    if (state_ == State::Csi && sequence_.empty() && byte == '[') {
+        state_ = State::LinuxFunction;
+        return;
+    }
+    if (state_ == State::Csi && sequence_.empty() && byte == 'M') {
+        state_ = State::X10Mouse;
+        return;
+    }
+    const bool rxvtFinal =
+        state_ == State::Csi && byte == '$' && !sequence_.empty() && IsDigits(sequence_);
+    if ((byte >= 0x40 && byte <= 0x7E) || rxvtFinal) {
+        const State kind = state_;
+        if (kind == State::Csi) {
+            FinishCsi(byte, out);
+        } else {
+            FinishSs3(byte, out);
+        }
+        Reset();
+        return;
+    }
+    if (sequence_.size() < kLongestSequence) sequence_.push_back(static_cast<char>(byte));
+}
+
+void InputParser::Ground(uint8_t byte, std::vector<InputEvent>& out) {
+    if (byte == 0x1B) {
+        state_ = State::Escape;
+        return;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+        if (auto key = ControlKey(byte)) out.emplace_back(*key);
+        return;
+    }
+    if (byte < 0x80) {
+        out.emplace_back(Keystroke{byte, ScanOf(byte)});
+        return;
+    }
+    // The start of a UTF-8 character; a stray continuation byte is dropped.
+    if ((byte & 0xE0) == 0xC0) {
+        codePoint_ = byte & 0x1F;
+        utf8Left_ = 1;
+    } else if ((byte & 0xF0) == 0xE0) {
+        codePoint_ = byte & 0x0F;
+        utf8Left_ = 2;
+    } else if ((byte & 0xF8) == 0xF0) {
+        codePoint_ = byte & 0x07;
+        utf8Left_ = 3;
+    } else {
+        return;
+    }
+    state_ = State::Utf8;
+}
+
+void InputParser::FinishCsi(uint8_t final, std::vector<InputEvent>& out) {
+    const std::string_view body = sequence_;
+    if (!body.empty() && body.front() == '<') {  // SGR mouse: < b ; x ; y M or m
+        if (final != 'M' && final != 'm') return;
+        const auto values = Parameters(body.substr(1));
+        if (values.size() != 3) return;
+        Mouse(values[0], values[1], values[2], final == 'm', out);
+        return;
+    }
+    if (!IsDigits(body)) return;  // private or intermediate forms: not keys
+    const auto values = Parameters(body);
+    if (final == 'M' && values.size() == 3) {  // urxvt's decimal mouse: b+32 ; x ; y M
+        const int code = values[0] - 32;
+        Mouse(code, values[1], values[2], (code & 0x63) == 3, out);
+        return;
+    }
+    if (final == '~' || final == '$' || final == '^' || final == '@') {
+        const auto key = std::find_if(kTildeKeys.begin(), kTildeKeys.end(),
+                                      [&](const auto& entry) { return entry.first == values[0]; });
+        if (key == kTildeKeys.end()) return;
+        Modifier modifier = ModifierOf(values.size() > 1 ? values[1] : 1);
+        if (final == '$') modifier = kShift;
+        if (final == '^' || final == '@') modifier = kCtrl;
+        EmitNamed(key->second, modifier, out);
+        return;
+    }
+    if (final == 'Z') {
+        EmitNamed(NamedKey::BackTab, kPlain, out);
+        return;
+    }
+    // rxvt's Shift+arrows: CSI a to d.
+    if (final >= 'a' && final <= 'd' && body.empty()) {
+        constexpr std::array<NamedKey, 4> arrows = {NamedKey::Up, NamedKey::Down, NamedKey::Right,
+                                                    NamedKey::Left};
+        EmitNamed(arrows[final - 'a'], kShift, out);
+        return;
+    }
+    const auto key = std::find_if(kLetterKeys.begin(), kLetterKeys.end(),
+                                  [&](const auto& entry) { return entry.first == final; });
+    if (key == kLetterKeys.end()) return;  // focus reports, answers, unknown keys
+    EmitNamed(key->second, ModifierOf(values.size() > 1 ? values[1] : 1), out);
+}
+
+void InputParser::FinishSs3(uint8_t final, std::vector<InputEvent>& out) {
+    if (!IsDigits(sequence_)) return;
+    const auto values = Parameters(sequence_);
+    // Old xterms put the modifier straight after SS3 (ESC O 5 P), newer ones
+    // as a second parameter.
+    const int parameter = values.size() > 1 ? values[1] : values[0];
+    // rxvt's Ctrl+arrows: SS3 a to d.
+    if (final >= 'a' && final <= 'd') {
+        constexpr std::array<NamedKey, 4> arrows = {NamedKey::Up, NamedKey::Down, NamedKey::Right,
+                                                    NamedKey::Left};
+        EmitNamed(arrows[final - 'a'], kCtrl, out);
+        return;
+    }
+    // The keypad in application mode.
+    if (final == 'M') {
+        out.emplace_back(Keystroke{13, 28});
+        return;
+    }
+    if (final >= 'j' && final <= 'y') {
+        constexpr std::string_view keypad = "*+,-./0123456789";
+        const auto character = static_cast<uint8_t>(keypad[final - 'j']);
+        constexpr std::array<uint8_t, 16> scans = {55, 78, 83, 74, 83, 53, 82, 79,
+                                                   80, 81, 75, 76, 77, 71, 72, 73};
+        out.emplace_back(Keystroke{character, scans[final - 'j']});
+        return;
+    }
+    const auto key = std::find_if(kLetterKeys.begin(), kLetterKeys.end(),
+                                  [&](const auto& entry) { return entry.first == final; });
+    if (key == kLetterKeys.end()) return;
+    EmitNamed(key->second, ModifierOf(parameter), out);
+}
+
+void InputParser::Mouse(int code, int column, int row, bool release, std::vector<InputEvent>& out) {
+    if (code < 0) return;
+    const bool wheel = (code & 64) != 0;
+    const bool motion = (code & 32) != 0;
+    const int button = code & 3;
+    // Terminal buttons 0, 1, 2 are left, middle, right; the driver's bits are
+    // left 1, right 2, middle 4.
+    constexpr std::array<uint16_t, 3> bits = {1, 4, 2};
+    if (wheel) return;  // the wheel has no place in the driver's state
+    if (release) {
+        buttons_ = button == 3 ? 0 : static_cast<uint16_t>(buttons_ & ~bits[button]);
+    } else if (motion) {
+        // Any-motion reports name the button held, or 3 for none.
+        buttons_ = button == 3 ? 0 : static_cast<uint16_t>(buttons_ | bits[button]);
+    } else if (button != 3) {
+        buttons_ = static_cast<uint16_t>(buttons_ | bits[button]);
+    }
+    column = std::clamp(column, 1, columns_);
+    row = std::clamp(row, 1, rows_);
+    const MouseState state{buttons_,
+                           static_cast<uint16_t>((column - 1) * MouseDriver::kUnitsPerCell),
+                           static_cast<uint16_t>((row - 1) * MouseDriver::kUnitsPerCell)};
+    if (mouseReported_ && state == lastMouse_) return;
+    lastMouse_ = state;
+    mouseReported_ = true;
+    out.emplace_back(state);
+}
+
+}  // namespace orvante

@@ -1,0 +1,70 @@
+#pragma once
+#include <termios.h>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/keyboard_bios.h"
+#include "platform/mouse_driver.h"
+#include "terminal/input_parser.h"
+#include "terminal/screen_writer.h"
+#include "terminal/terminal_profile.h"
+
+namespace orvante {
+
+// Runs the machine on a real terminal: shows its display there, turns the
+// terminal's input into BIOS keystrokes and mouse reports, and gives the
+// machine the clock. It owns the terminal while it runs (raw mode with the
+// signal keys off, so Ctrl+C is the key 3/46; mouse tracking when the
+// terminal has a mouse) and gives every mode back on the way out, on a
+// signal too. There is no alternate screen: the last screen stays.
+class TerminalHost : public Host {
+public:
+    TerminalHost(int inputFd, int outputFd, TerminalProfile profile);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // Takes the terminal. Throws std::runtime_error when it cannot.
+    void Start();
+    // Shows the machine's last screen and gives the terminal back, with its
+    // cursor at the BIOS cursor so that the shell's prompt follows there.
+    void Finish(Machine& pc);
+    // Gives the terminal back as it is; does nothing the second time.
+    void Restore();
+
+    uint64_t NowMicros() override;
+    void Poll(Machine& pc) override;
+    void Idle(Machine& pc, uint64_t untilMicros) override;
+    void Beep() override;
+
+private:
+    // Reads what the terminal sent and hands it to the machine; true when a
+    // key or a mouse report arrived.
+    bool ReadInput(Machine& pc, uint64_t now);
+    bool Deliver(Machine& pc, const std::vector<InputEvent>& events);
+    bool StoreHeldKeys(Machine& pc);
+    void Refresh(Machine& pc, uint64_t now);
+    void TakeResize();
+    void Write(std::string_view bytes);
+
+    int in_;
+    int out_;
+    TerminalProfile profile_;
+    std::chrono::steady_clock::time_point epoch_;
+    bool active_ = false;
+    bool broken_ = false;  // the terminal went away
+    termios saved_{};
+    InputParser parser_;
+    ScreenWriter writer_;
+    std::deque<Keystroke> held_;  // keys the full keyboard buffer had no room for
+    std::optional<MouseState> pointer_;
+    uint64_t lastRead_ = 0;
+    uint64_t lastRefresh_ = 0;
+    bool refreshed_ = false;
+};
+
+}  // namespace orvante

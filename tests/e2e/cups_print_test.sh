@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# A real print: a CUPS scheduler of our own on loopback with a cups-pdf queue
+# as its default destination, the program in tmux selecting a file of three
+# pages and sending it to the printer, and the PDF that comes out counted
+# with pdfinfo. Usage: cups_print_test.sh PROGRAM
+# Exits 77 (skipped) when CUPS, cups-pdf, pdfinfo or tmux are not installed.
+set -euo pipefail
+
+program=$(realpath "$1")
+skip() {
+    echo "SKIPPED: $*" >&2
+    exit 77
+}
+for tool in cupsd lp lpstat lpadmin pdfinfo tmux; do
+    command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin command -v "$tool" >/dev/null ||
+        skip "$tool is not installed (packages cups, cups-client, printer-driver-cups-pdf, poppler-utils, tmux)"
+done
+PATH=$PATH:/usr/sbin
+backend=/usr/lib/cups/backend/cups-pdf
+ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd* 2>/dev/null | head -n 1 || true)
+[ -x "$backend" ] && [ -n "$ppd" ] || skip "cups-pdf is not installed (package printer-driver-cups-pdf)"
+[ "$(id -u)" -eq 0 ] || skip "the cups-pdf backend runs only under a scheduler started as root"
+
+work=$(mktemp -d)
+queue=orvante$$
+# cups-pdf takes its output folder only from a file of its own per instance.
+instance_conf=/etc/cups/cups-pdf-$queue.conf
+session=orvante-cups-$$
+cupsd_pid=
+cleanup() {
+    tmux -L "$session" kill-server 2>/dev/null || true
+    if [ -n "$cupsd_pid" ]; then
+        kill "$cupsd_pid" 2>/dev/null || true
+        wait "$cupsd_pid" 2>/dev/null || true
+    fi
+    rm -f "$instance_conf"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    [ -f "$work/log/error_log" ] && tail -n 30 "$work/log/error_log" >&2
+    [ -f "$work/screen.txt" ] && cat "$work/screen.txt" >&2
+    exit 1
+}
+
+mkdir -p "$work"/{etc,spool,tmp,cache,run,log,out,docs}
+chmod 0755 "$work" "$work/out"
+chmod 1777 "$work/tmp"
+cat >"$instance_conf" <<EOF
+Out $work/out
+AnonDirName $work/out
+Spool $work/spool-pdf
+Log $work/log
+EOF
+
+# A free port on loopback, tried until the scheduler listens on one.
+start_cupsd() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        port=$((20000 + (RANDOM % 20000)))
+        cat >"$work/etc/cupsd.conf" <<EOF
+Listen 127.0.0.1:$port
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+EOF
+        cat >"$work/etc/cups-files.conf" <<EOF
+ServerRoot $work/etc
+RequestRoot $work/spool
+TempDir $work/tmp
+CacheDir $work/cache
+StateDir $work/run
+ErrorLog $work/log/error_log
+AccessLog $work/log/access_log
+PageLog $work/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+Sandboxing Relaxed
+EOF
+        cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
+        cupsd_pid=$!
+        local i
+        for i in $(seq 50); do
+            if CUPS_SERVER=127.0.0.1:$port LC_ALL=C lpstat -r 2>/dev/null | grep -qx "scheduler is running"; then
+                return 0
+            fi
+            kill -0 "$cupsd_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$cupsd_pid" 2>/dev/null || true
+        wait "$cupsd_pid" 2>/dev/null || true
+        cupsd_pid=
+    done
+    return 1
+}
+start_cupsd || fail "cupsd did not start"
+export CUPS_SERVER=127.0.0.1:$port
+unset LPDEST PRINTER
+lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>/dev/null || fail "lpadmin could not add the queue"
+lpadmin -d "$queue" || fail "lpadmin could not make the queue the default"
+
+# Three pages: a form feed starts a new page.
+printf 'ORVANTE print test, page one\r\n\fpage two\r\n\fpage three\r\n' >"$work/docs/PAGES.TXT"
+
+tmux_() { tmux -L "$session" "$@"; }
+screen() { tmux_ capture-pane -p -t main >"$work/screen.txt" 2>/dev/null && cat "$work/screen.txt"; }
+wait_for() {  # text, seconds
+    local i
+    for i in $(seq $(($2 * 10))); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "the screen never showed: $1"
+}
+keys() { tmux_ send-keys -t main "$@"; }
+
+tmux_ new-session -d -s main -x 80 -y 25 \
+    "cd '$work/docs' && env TERM=xterm-256color CUPS_SERVER=$CUPS_SERVER '$program'; sleep 30"
+wait_for "ORVANTE(c) MENU" 15
+keys Enter                                  # Select File Name
+wait_for "[Enter To Accept Default]" 5
+keys Enter                                  # the current directory
+wait_for "file(s) found" 5
+wait_for "PAGES.TXT" 5
+keys Enter                                  # the highlighted (only) file
+wait_for "ORVANTE(c) MENU" 5
+keys Down Down Enter                        # Send File To Printer
+wait_for "Check To Make Sure That You Have" 5
+keys Space
+wait_for "1 file(s) copied" 20
+screen | grep -qF "Printer Is Not Responding" && fail "the printer was reported not ready"
+keys Space
+wait_for "ORVANTE(c) MENU" 5
+keys Down Down Down Enter                   # Exit To DOS
+sleep 0.5
+keys Space
+
+pdf=
+for i in $(seq 300); do
+    pdf=$(find "$work/out" -name '*.pdf' -size +0 2>/dev/null | head -n 1)
+    # cups-pdf writes the file under its final name; wait until the job is done.
+    if [ -n "$pdf" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
+    sleep 0.1
+done
+[ -n "$pdf" ] || fail "no PDF came out of the cups-pdf queue"
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
+[ "$pages" = 3 ] || fail "the PDF has ${pages:-no} pages, not 3"
+echo "printed through CUPS: $(basename "$pdf"), $pages pages"

@@ -1,0 +1,342 @@
+#include "terminal/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+#include "headless/headless_host.h"
+#include "platform/character_rom.h"
+#include "terminal/screen_image.h"
+#include "vterm_screen.h"
+
+namespace orvante {
+namespace {
+
+// ANSI colour numbers for the PC's colours 0 to 7 (black, blue, green, cyan,
+// red, magenta, brown, white): the ANSI order has red first and blue fourth.
+constexpr std::array<int, 8> kAnsiOf = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::array<uint32_t, 16> kVga = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+void PutCell(Machine& pc, uint8_t page, int row, int column, uint8_t character, uint8_t attribute) {
+    const FarPointer base = pc.Video().PageAddress(page);
+    pc.Memory().WriteCell(
+        FarPointer{base.segment, static_cast<uint16_t>(base.offset + (row * 80 + column) * 2)},
+        static_cast<uint16_t>(attribute << 8 | character));
+}
+
+uint16_t CellOf(Machine& pc, uint8_t page, int row, int column) {
+    const FarPointer base = pc.Video().PageAddress(page);
+    return pc.Memory().ReadCell(
+        FarPointer{base.segment, static_cast<uint16_t>(base.offset + (row * 80 + column) * 2)});
+}
+
+uint32_t Rgb(const VTermColor& color) {
+    return uint32_t{color.rgb.red} << 16 | uint32_t{color.rgb.green} << 8 | color.rgb.blue;
+}
+
+// Every shown cell of the terminal against the video memory of a page.
+void ExpectShows(const VtermScreen& term, Machine& pc, int rows, ColorDepth depth,
+                 uint8_t page = 0) {
+    int mismatches = 0;
+    for (int row = 0; row < rows && mismatches < 10; ++row) {
+        for (int column = 0; column < 80 && mismatches < 10; ++column) {
+            const uint16_t cell = CellOf(pc, page, row, column);
+            const auto character = static_cast<uint8_t>(cell);
+            const auto attribute = static_cast<uint8_t>(cell >> 8);
+            const VtermScreen::Cell got = term.At(row, column);
+            const int fg = attribute & 15, bg = (attribute >> 4) & 7;
+            bool ok = got.character == Cp437ToUnicode(character) &&
+                      got.blink == ((attribute & 0x80) != 0);
+            if (depth == ColorDepth::Ansi16) {
+                ok = ok && VTERM_COLOR_IS_INDEXED(&got.foreground) &&
+                     VTERM_COLOR_IS_INDEXED(&got.background) &&
+                     got.foreground.indexed.idx == (fg < 8 ? kAnsiOf[fg] : 8 + kAnsiOf[fg - 8]) &&
+                     got.background.indexed.idx == kAnsiOf[bg];
+            } else {
+                ok = ok && VTERM_COLOR_IS_RGB(&got.foreground) &&
+                     VTERM_COLOR_IS_RGB(&got.background) && Rgb(got.foreground) == kVga[fg] &&
+                     Rgb(got.background) == kVga[bg];
+            }
+            if (!ok) {
+                ++mismatches;
+                ADD_FAILURE() << "cell at row " << row + 1 << ", column " << column + 1
+                              << ": character " << int(character) << ", attribute "
+                              << int(attribute) << " shows as U+" << std::hex
+                              << uint32_t(got.character);
+            }
+        }
+    }
+}
+
+// A screen with every character and every attribute on it.
+void FillWithEverything(Machine& pc) {
+    for (int i = 0; i < 2000; ++i) {
+        PutCell(pc, 0, i / 80, i % 80, static_cast<uint8_t>(i),
+                static_cast<uint8_t>(i * 7 + i / 256));
+    }
+}
+
+TEST(ScreenWriterTest, EveryCharacterAndColourReadsBackIn16Colours) {
+    HeadlessPc pc;
+    FillWithEverything(pc.machine);
+    ScreenWriter writer(ColorDepth::Ansi16);
+    VtermScreen term(25, 80);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16);
+}
+
+TEST(ScreenWriterTest, EveryCharacterAndColourReadsBackInTheVgaPalette) {
+    HeadlessPc pc;
+    FillWithEverything(pc.machine);
+    ScreenWriter writer(ColorDepth::TrueColor);
+    VtermScreen term(25, 80);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    ExpectShows(term, pc.machine, 25, ColorDepth::TrueColor);
+}
+
+TEST(ScreenWriterTest, NothingChangedWritesNothing) {
+    HeadlessPc pc;
+    FillWithEverything(pc.machine);
+    ScreenWriter writer(ColorDepth::Ansi16);
+    EXPECT_FALSE(writer.Render(CaptureScreen(pc.machine)).empty());
+    EXPECT_EQ(writer.Render(CaptureScreen(pc.machine)), "");
+}
+
+TEST(ScreenWriterTest, OnlyChangedCellsGoOutAndTheTerminalKeepsUp) {
+    HeadlessPc pc;
+    FillWithEverything(pc.machine);
+    ScreenWriter writer(ColorDepth::Ansi16);
+    VtermScreen term(25, 80);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+
+    PutCell(pc.machine, 0, 11, 39, 'Q', 0x1E);
+    const std::string one = writer.Render(CaptureScreen(pc.machine));
+    EXPECT_EQ(one.find("\x1b[2J"), std::string::npos)
+        << "a single change must not redraw the screen";
+    EXPECT_LT(one.size(), 64u);
+    term.Feed(one);
+    ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16);
+
+    // Frames of scattered changes, runs and the last column, each read back whole.
+    std::mt19937 random(7);
+    for (int frame = 0; frame < 30; ++frame) {
+        const int changes = 1 + static_cast<int>(random() % 120);
+        for (int i = 0; i < changes; ++i) {
+            const int row = static_cast<int>(random() % 25);
+            const int column = i % 5 == 0 ? 79 : static_cast<int>(random() % 80);
+            PutCell(pc.machine, 0, row, column, static_cast<uint8_t>(random()),
+                    static_cast<uint8_t>(random()));
+        }
+        term.Feed(writer.Render(CaptureScreen(pc.machine)));
+        ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16);
+        if (HasFailure()) return;
+    }
+}
+
+struct CursorCase {
+    DisplayAdapter adapter;
+    uint16_t shape;
+    bool visible;
+    int vtermShape;
+};
+
+TEST(ScreenWriterTest, HardwareCursorFollowsTheBiosCursorAndShape) {
+    const std::vector<CursorCase> cases = {
+        {DisplayAdapter::VgaColor, 0x0607, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+        {DisplayAdapter::VgaColor, 0x0707, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+        {DisplayAdapter::VgaColor, 0x0007, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {DisplayAdapter::VgaColor, 0x0407, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {DisplayAdapter::VgaColor, 0x2607, false, 0},
+        {DisplayAdapter::VgaColor, 0x0706, false, 0},
+        {DisplayAdapter::Mda, 0x0B0C, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+        {DisplayAdapter::Mda, 0x000C, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {DisplayAdapter::Mda, 0x060C, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {DisplayAdapter::Mda, 0x0607, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << std::hex << c.shape);
+        MachineConfig config;
+        config.adapter = c.adapter;
+        HeadlessPc pc(config);
+        pc.machine.Video().SetCursorPosition(0, 9, 19);
+        pc.machine.Video().SetCursorShape(static_cast<uint8_t>(c.shape >> 8),
+                                          static_cast<uint8_t>(c.shape));
+        ScreenWriter writer(ColorDepth::Ansi16);
+        VtermScreen term(25, 80);
+        term.Feed(writer.Render(CaptureScreen(pc.machine)));
+        EXPECT_EQ(term.CursorVisible(), c.visible);
+        if (c.visible) {
+            EXPECT_EQ(term.Cursor().row, 9);
+            EXPECT_EQ(term.Cursor().col, 19);
+            EXPECT_EQ(term.CursorShape(), c.vtermShape);
+        }
+    }
+}
+
+TEST(ScreenWriterTest, CursorMovesHidesAndShowsAgain) {
+    HeadlessPc pc;
+    ScreenWriter writer(ColorDepth::Ansi16);
+    VtermScreen term(25, 80);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    EXPECT_TRUE(term.CursorVisible());
+    EXPECT_EQ(term.Cursor().row, 0);
+
+    pc.machine.Video().SetCursorPosition(0, 23, 79);
+    pc.machine.Video().SetCursorShape(0x00, 0x07);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    EXPECT_EQ(term.Cursor().row, 23);
+    EXPECT_EQ(term.Cursor().col, 79);
+    EXPECT_EQ(term.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+
+    pc.machine.Video().SetCursorShape(0x20, 0x07);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    EXPECT_FALSE(term.CursorVisible());
+
+    // Off the screen, as after a cursor placed on row 26: not shown.
+    pc.machine.Video().SetCursorShape(0x06, 0x07);
+    pc.machine.Video().SetCursorPosition(0, 25, 0);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    EXPECT_FALSE(term.CursorVisible());
+
+    pc.machine.Video().SetCursorPosition(0, 4, 4);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    EXPECT_TRUE(term.CursorVisible());
+    EXPECT_EQ(term.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(term.Cursor().row, 4);
+}
+
+TEST(ScreenWriterTest, MouseCursorIsAnInvertedCellWhileTheDriverShowsIt) {
+    HeadlessPc pc;
+    Machine& m = pc.machine;
+    PutCell(m, 0, 4, 9, 'M', 0x1E);  // yellow on blue
+    PutCell(m, 0, 4, 10, 'N', 0x1E);
+    m.Mouse().Reset();
+    ScreenWriter writer(ColorDepth::Ansi16);
+    VtermScreen term(25, 80);
+    const MouseState at{0, 9 * 8, 4 * 8};
+
+    term.Feed(writer.Render(CaptureScreen(m, at)));
+    EXPECT_EQ(term.At(4, 9).foreground.indexed.idx, 11) << "hidden after reset: not drawn";
+
+    m.Mouse().ShowCursor();
+    term.Feed(writer.Render(CaptureScreen(m, at)));
+    const auto shown = term.At(4, 9);
+    EXPECT_EQ(shown.character, U'M');
+    EXPECT_EQ(shown.foreground.indexed.idx, 8 + kAnsiOf[1]) << "yellow turns bright blue";
+    EXPECT_EQ(shown.background.indexed.idx, kAnsiOf[6]) << "blue turns brown";
+
+    // It follows the pointer and gives the old cell back.
+    term.Feed(writer.Render(CaptureScreen(m, MouseState{0, 10 * 8 + 3, 4 * 8 + 7})));
+    EXPECT_EQ(term.At(4, 9).foreground.indexed.idx, 11);
+    EXPECT_EQ(term.At(4, 10).background.indexed.idx, kAnsiOf[6]);
+
+    m.Mouse().HideCursor();
+    term.Feed(writer.Render(CaptureScreen(m, MouseState{0, 10 * 8, 4 * 8})));
+    EXPECT_EQ(term.At(4, 10).background.indexed.idx, kAnsiOf[1]);
+}
+
+TEST(ScreenWriterTest, TheActivePageIsShownWithItsOwnCursor) {
+    HeadlessPc pc;
+    Machine& m = pc.machine;
+    for (int column = 0; column < 80; ++column)
+        PutCell(m, 1, 2, column, 'p', 0x4F);
+    m.Video().SetCursorPosition(0, 0, 0);
+    m.Video().SetCursorPosition(1, 6, 7);
+    m.Video().SetActivePage(1);
+    ScreenWriter writer(ColorDepth::Ansi16);
+    VtermScreen term(25, 80);
+    term.Feed(writer.Render(CaptureScreen(m)));
+    ExpectShows(term, m, 25, ColorDepth::Ansi16, 1);
+    EXPECT_EQ(term.RowText(2, 3), "ppp");
+    EXPECT_EQ(term.Cursor().row, 6);
+    EXPECT_EQ(term.Cursor().col, 7);
+}
+
+TEST(ScreenWriterTest, A24RowTerminalShowsRowsOneTo24) {
+    HeadlessPc pc;
+    FillWithEverything(pc.machine);
+    pc.machine.Video().SetCursorPosition(0, 24, 10);
+    ScreenWriter writer(ColorDepth::Ansi16, 24, 80);
+    VtermScreen term(24, 80);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    ExpectShows(term, pc.machine, 24, ColorDepth::Ansi16);  // nothing scrolled
+    EXPECT_FALSE(term.CursorVisible()) << "the cursor on row 25 is not on the terminal";
+
+    PutCell(pc.machine, 0, 24, 0, 'Z', 0x07);  // row 25 changes: nothing to send
+    EXPECT_EQ(writer.Render(CaptureScreen(pc.machine)), "");
+}
+
+TEST(ScreenWriterTest, TooSmallTerminalAsksToBeEnlargedUntilResized) {
+    HeadlessPc pc;
+    FillWithEverything(pc.machine);
+    for (auto [rows, columns] : {std::pair{25, 79}, std::pair{23, 80}}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        ScreenWriter writer(ColorDepth::Ansi16, rows, columns);
+        VtermScreen term(rows, columns);
+        term.Feed(writer.Render(CaptureScreen(pc.machine)));
+        const std::string message = TooSmallMessage(columns);
+        EXPECT_EQ(term.RowText(0, static_cast<int>(message.size())), message);
+        EXPECT_NE(message.find("80 x 25"), std::string::npos);
+        EXPECT_EQ(term.RowText(1, columns), std::string(static_cast<size_t>(columns), ' '));
+        EXPECT_FALSE(term.CursorVisible());
+        EXPECT_EQ(writer.Render(CaptureScreen(pc.machine)), "") << "the request is written once";
+
+        writer.Resize(25, 80);
+        VtermScreen larger(25, 80);
+        larger.Feed(writer.Render(CaptureScreen(pc.machine)));
+        ExpectShows(larger, pc.machine, 25, ColorDepth::Ansi16);
+    }
+}
+
+TEST(ScreenWriterTest, ANarrowTerminalGetsAShortenedRequest) {
+    EXPECT_EQ(TooSmallMessage(10).size(), 10u);
+    HeadlessPc pc;
+    ScreenWriter writer(ColorDepth::Ansi16, 5, 10);
+    VtermScreen term(5, 10);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    EXPECT_EQ(term.RowText(0, 10), TooSmallMessage(10));
+    EXPECT_EQ(term.RowText(1, 10), std::string(10, ' ')) << "the request must not wrap";
+}
+
+TEST(ScreenWriterTest, ALargerTerminalShowsTheScreenTopLeftAndResizeRedraws) {
+    HeadlessPc pc;
+    FillWithEverything(pc.machine);
+    ScreenWriter writer(ColorDepth::Ansi16, 30, 100);
+    VtermScreen term(30, 100);
+    term.Feed(writer.Render(CaptureScreen(pc.machine)));
+    ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16);
+    EXPECT_EQ(term.RowText(25, 100), std::string(100, ' '));
+    EXPECT_EQ(term.RowText(3, 100).substr(80), std::string(20, ' '));
+
+    // After a resize the terminal's contents are unknown: all is sent again.
+    writer.Resize(30, 100);
+    VtermScreen fresh(30, 100);
+    fresh.Feed(writer.Render(CaptureScreen(pc.machine)));
+    ExpectShows(fresh, pc.machine, 25, ColorDepth::Ansi16);
+}
+
+TEST(CursorLookTest, ShapesInTermsOfTheCell) {
+    struct Shape {
+        uint8_t start, end, lines;
+        CursorLook look;
+    };
+    const std::vector<Shape> shapes = {
+        {6, 7, 8, CursorLook::Underline},    {7, 7, 8, CursorLook::Underline},
+        {5, 7, 8, CursorLook::Block},        {0, 7, 8, CursorLook::Block},
+        {0x20, 7, 8, CursorLook::Hidden},    {7, 6, 8, CursorLook::Hidden},
+        {0x26, 7, 8, CursorLook::Hidden},    {11, 12, 14, CursorLook::Underline},
+        {10, 12, 14, CursorLook::Underline}, {0, 13, 14, CursorLook::Block},
+        {6, 15, 8, CursorLook::Underline},
+    };
+    for (const auto& s : shapes) {
+        EXPECT_EQ(CursorLookOf(s.start, s.end, s.lines), s.look)
+            << int(s.start) << "-" << int(s.end) << " of " << int(s.lines);
+    }
+}
+
+}  // namespace
+}  // namespace orvante
