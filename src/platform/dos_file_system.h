@@ -1,17 +1,150 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace orvante {
 
 class Machine;
 
-// DOS's file services on the host file system (open, read, seek, close, find
-// first and next, current drive and directory).
+// The answer of a DOS service: DOS's error number (0 when the request
+// succeeded) and the value it gives back on success.
+template <class T>
+struct DosResult {
+    uint16_t error = 0;
+    T value{};
+    bool Ok() const { return error == 0; }
+};
+
+// DOS error numbers as the services give them.
+namespace dos_error {
+constexpr uint16_t kInvalidFunction = 1;
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4;
+constexpr uint16_t kAccessDenied = 5;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kInvalidAccessCode = 12;
+constexpr uint16_t kInvalidDrive = 15;
+constexpr uint16_t kNoMoreFiles = 18;
+constexpr uint16_t kFailOnCriticalError = 83;  // the critical-error handler answered fail
+constexpr uint16_t kNegativeSeek = 131;
+}  // namespace dos_error
+
+// Critical-error numbers a device failure raises through vector 24h.
+namespace critical_error {
+constexpr uint8_t kDriveNotReady = 2;
+constexpr uint8_t kReadFault = 11;
+constexpr uint8_t kGeneralFailure = 12;
+}  // namespace critical_error
+
+// File attributes, as DOS gives them in the find result and takes them as the
+// search attributes of find first.
+namespace file_attribute {
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kSystem = 0x04;
+constexpr uint8_t kVolumeLabel = 0x08;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kArchive = 0x20;
+}  // namespace file_attribute
+
+// The 43-byte find result in the disk transfer area, laid out as DOS lays it.
+// Bytes 0 to 20 are the search's own state, which find next reads back.
+namespace find_result {
+constexpr size_t kSize = 43;
+constexpr size_t kAttribute = 21;  // 1 byte
+constexpr size_t kTime = 22;       // 16 bits: hours, minutes, seconds / 2
+constexpr size_t kDate = 24;       // 16 bits: years since 1980, month, day
+constexpr size_t kFileSize = 26;   // 32 bits; larger files read 0FFFFFFFFh
+constexpr size_t kName = 30;       // up to 12 characters and a zero byte
+}  // namespace find_result
+
+// DOS's file services on the host file system, named after the INT 21h
+// functions they stand for.
+//
+// Drive C: is the host's root, and the current drive; its DOS current
+// directory starts as the process's working directory and is kept here (the
+// process never changes directory). A: and B: are removable drives with no
+// disk: any access raises critical error 2 through vector 24h. Other letters
+// are invalid drives. Paths are DOS paths (backslash or slash, "." and "..",
+// names matched without regard to case, an exact host name first); host names
+// that are not valid 8.3 names are reached through BASE~N.EXT aliases, which
+// find first and next deliver and every lookup accepts. Only regular files and
+// links to them are files: they are all that is found and all that opens.
+//
+// When a device fails during a request the service raises the critical error
+// and follows the handler's answer: ignore completes the request as if it had
+// succeeded (a read then gives no bytes and leaves the position), retry tries
+// again, fail gives error 83, abort ends the program.
 class DosFileSystem {
 public:
-    explicit DosFileSystem(Machine& machine) : pc_(machine) {}
+    explicit DosFileSystem(Machine& machine);
+    ~DosFileSystem();
+    DosFileSystem(const DosFileSystem&) = delete;
+    DosFileSystem& operator=(const DosFileSystem&) = delete;
+
+    // 3Dh: opens a file; access code 0 reads. The program never writes, so
+    // codes 1 and 2 are refused with access denied, others as invalid.
+    DosResult<uint16_t> Open(std::string_view path, uint8_t accessCode);
+    // 3Eh.
+    uint16_t Close(uint16_t handle);
+    // 3Fh: reads up to into.size() bytes (at most 65,535) at the position;
+    // the count read, 0 at the end of the file.
+    DosResult<uint16_t> Read(uint16_t handle, std::span<uint8_t> into);
+    // 42h: method 0 from the start, 1 from the position, 2 from the end; the
+    // new position. Positions are 64-bit; past the end is allowed, before the
+    // start is not.
+    DosResult<int64_t> MoveFilePointer(uint16_t handle, uint8_t method, int64_t offset);
+
+    // 19h: 0 for A.
+    uint8_t GetCurrentDrive();
+    // 1Ah: where find first and next put their result (at least 43 bytes; the
+    // area must outlive the searches made with it).
+    void SetDiskTransferArea(std::span<uint8_t> area);
+    // 47h: drive 0 is the current drive, 1 is A. The path of the drive's
+    // current directory without drive and leading backslash, with 8.3 names
+    // (aliases where the host name needs one); "" for the root.
+    DosResult<std::string> GetCurrentDirectory(uint8_t drive);
+    // 3Bh: changes the current directory of the path's drive.
+    uint16_t ChangeDirectory(std::string_view path);
+    // 4Eh and 4Fh: the files that match the specification's last component
+    // with DOS's wildcard rule, in the byte order of their 8.3 names. Hidden
+    // and system files only when the attributes ask for them; directories and
+    // volume labels never. Error 2 when nothing matches, 3 for a path that is
+    // not there, 18 when find next has no more.
+    uint16_t FindFirst(std::string_view specification, uint8_t attributes);
+    uint16_t FindNext();
+    // 59h: the extended error number of the last request that failed.
+    uint16_t GetExtendedError();
+
+    // For the host and the tests: make a host directory (absolute) the DOS
+    // current directory of C:. False, and nothing changed, when it is not a
+    // directory.
+    bool SetCurrentHostDirectory(const std::string& hostPath);
+    // The host directory that is the current directory of C:.
+    std::string CurrentHostDirectory() const;
+    // The host path a DOS path names, when it names a file that exists.
+    DosResult<std::string> HostPathOf(std::string_view path);
+    // The C: path (with aliases) of an absolute host path; "" when it does
+    // not lead anywhere.
+    std::string DosPathOf(const std::string& hostPath);
+
+    // For the tests: the next read from the host fails as the device would,
+    // so that the read-fault path (critical error 11) can be taken.
+    void InjectReadFault() { readFaultPending_ = true; }
+    // For the tests and benchmarks: how many calls went to the host.
+    uint64_t HostCalls() const { return hostCalls_; }
 
 private:
-    [[maybe_unused]] Machine& pc_;
+    struct Impl;
+    Machine& pc_;
+    std::unique_ptr<Impl> impl_;
+    bool readFaultPending_ = false;
+    uint64_t hostCalls_ = 0;
+    friend struct Impl;
 };
 
 }  // namespace orvante

@@ -1,0 +1,116 @@
+#include "test_file_generator.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+namespace orvante::bench {
+
+namespace {
+
+constexpr std::string_view kWords[] = {
+    "the",    "file",   "viewer", "reads",  "lines",   "of",    "text",   "and",
+    "shows",  "them",   "in",     "a",      "window",  "with",  "scroll", "bars",
+    "page",   "down",   "up",     "search", "print",   "disk",  "drive",  "memory",
+    "screen", "column", "row",    "cursor", "key",     "menu",  "report", "table",
+    "index",  "buffer", "offset", "record", "printer", "mouse", "tab",    "end"};
+constexpr uint64_t kAverageLineBytes = 62;
+constexpr unsigned kRareEvery = 1'000'000;
+
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint64_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
+
+private:
+    uint64_t state_;
+};
+
+// One line without its end: words and blanks (a tab now and then) up to a
+// length of 0 to 120 bytes, with a planted word when one is due.
+void AppendLine(std::string& out, Random& random, std::string_view planted) {
+    const unsigned length = random.Below(121);
+    const size_t start = out.size();
+    if (!planted.empty() && planted.size() <= 120) {
+        out += planted;
+        if (out.size() - start < length) out += ' ';
+    }
+    while (out.size() - start < length) {
+        if (random.Below(12) == 0) {
+            out += '\t';
+            continue;
+        }
+        const std::string_view word = kWords[random.Below(std::size(kWords))];
+        out += word.substr(0, length - (out.size() - start));
+        if (out.size() - start < length) out += ' ';
+    }
+}
+
+// Drives the generation: sink receives the text in chunks.
+template <class Sink>
+TestFileSummary Generate(const TestFileOptions& options, Sink&& sink) {
+    if (options.bytes == 0 && options.lines == 0) throw std::invalid_argument("no size given");
+    Random random(options.seed);
+    TestFileSummary s;
+    const uint64_t expectedLines =
+        options.lines != 0 ? options.lines : options.bytes / kAverageLineBytes + 1;
+    s.middleLine = expectedLines / 2;
+    s.nearEndLine = expectedLines > 100 ? expectedLines - 100 : expectedLines - 1;
+    std::string chunk;
+    chunk.reserve(1 << 20);
+    const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
+    for (;;) {
+        if (options.lines != 0 ? s.lines >= options.lines : s.bytes >= options.bytes) break;
+        std::string_view planted;
+        if (s.lines == s.middleLine) {
+            planted = kMiddleWord;
+        } else if (s.lines == s.nearEndLine) {
+            planted = kNearEndWord;
+        } else if (s.lines % kRareEvery == kRareEvery / 3) {
+            planted = kRareWord;
+        }
+        const size_t before = chunk.size();
+        AppendLine(chunk, random, planted);
+        chunk += lineEnd;
+        s.bytes += chunk.size() - before;
+        ++s.lines;
+        if (chunk.size() >= (1 << 20) - 256) {
+            sink(chunk);
+            chunk.clear();
+        }
+    }
+    if (!chunk.empty()) sink(chunk);
+    // With a byte target the line count is only known now.
+    if (s.nearEndLine >= s.lines) s.nearEndLine = s.lines == 0 ? 0 : s.lines - 1;
+    return s;
+}
+
+}  // namespace
+
+std::string MakeTestText(const TestFileOptions& options, TestFileSummary* summary) {
+    std::string text;
+    const TestFileSummary s = Generate(options, [&](const std::string& chunk) { text += chunk; });
+    if (summary != nullptr) *summary = s;
+    return text;
+}
+
+TestFileSummary WriteTestFile(const std::string& path, const TestFileOptions& options) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) throw std::runtime_error("cannot create " + path);
+    const TestFileSummary s = Generate(options, [&](const std::string& chunk) {
+        if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
+            throw std::runtime_error("cannot write " + path);
+        }
+    });
+    if (std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
+    return s;
+}
+
+}  // namespace orvante::bench

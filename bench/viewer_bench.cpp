@@ -1,0 +1,194 @@
+// The viewer through the headless host on a large generated CR LF file and
+// a 1 KiB one: the first page, End (everything indexed, last page shown),
+// the background indexer's pace and its longest unit between two looks at
+// the keyboard, and the line table's bytes per line. Times are set beside
+// `wc -l` on the same file in the same run.
+//
+// ORVANTE_BENCH_BYTES sets the size of the large file (default 256 MiB; the
+// figures the project quotes use 1 GiB).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "headless/headless_host.h"
+#include "platform/dos_file_system.h"
+#include "screen/console.h"
+#include "test_file_generator.h"
+#include "viewer/indexer.h"
+#include "viewer/paging.h"
+#include "viewer/view_file.h"
+#include "viewer/viewer_state.h"
+#include "viewer/window_frame.h"
+
+namespace orvante::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint64_t FileBytes() {
+    const char* env = std::getenv("ORVANTE_BENCH_BYTES");
+    return env != nullptr ? std::strtoull(env, nullptr, 10) : 256ull << 20;
+}
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class BenchFiles {
+public:
+    BenchFiles() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvante-viewer-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        big_ = WriteTestFile((dir_ / "BIG.TXT").string(), {FileBytes(), 0, true, 1});
+        small_ = WriteTestFile((dir_ / "SMALL.TXT").string(), {1024, 0, true, 2});
+        wc_ = WcSeconds((dir_ / "BIG.TXT").string());
+    }
+    ~BenchFiles() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string Dir() const { return dir_.string(); }
+    const TestFileSummary& Big() const { return big_; }
+    double Wc() const { return wc_; }
+
+private:
+    // The best of three, which also warms the page cache.
+    double WcSeconds(const std::string& path) const {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            FILE* pipe = ::popen(("wc -l < '" + path + "'").c_str(), "r");
+            if (pipe == nullptr) throw std::runtime_error("cannot run wc");
+            unsigned long long lines = 0;
+            const int got = std::fscanf(pipe, "%llu", &lines);
+            ::pclose(pipe);
+            if (got != 1 || lines != big_.lines)
+                throw std::runtime_error("wc -l counted otherwise");
+            best = std::min(best, Since(start));
+        }
+        return best;
+    }
+
+    std::filesystem::path dir_;
+    TestFileSummary big_, small_;
+    double wc_ = 0;
+};
+
+BenchFiles& Files() {
+    static BenchFiles files;
+    return files;
+}
+
+// The program's window on a fresh machine, with the keys already waiting.
+struct Viewing {
+    explicit Viewing(std::initializer_list<Keystroke> waiting) {
+        pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
+        for (const Keystroke k : waiting)
+            pc.machine.Keyboard().Store(k);
+    }
+    void Run(const std::string& name) {
+        std::string file = name;
+        int16_t attr = 0x1E, mode = 1;
+        Locate(pc.machine, 3, 2);
+        ViewFile(pc.machine, file, 76, 18, attr, 1, mode);
+    }
+    HeadlessPc pc;
+};
+
+constexpr Keystroke kEscape{27, 1}, kEnd{0, 79};
+
+long PeakRssKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Open and the first page; the keyboard's Escape is read after one unit of
+// background indexing.
+void FirstPage(benchmark::State& state, const char* name) {
+    Files();
+    for (auto _ : state) {
+        Viewing v({kEscape});
+        v.Run(name);
+        benchmark::DoNotOptimize(Viewer(v.pc.machine).NextLine);
+    }
+}
+
+void End(benchmark::State& state) {
+    const auto& big = Files().Big();
+    double seconds = 0;
+    int64_t lines = 0;
+    size_t tableBytes = 0;
+    for (auto _ : state) {
+        Viewing v({kEnd, kEscape});
+        const auto start = Clock::now();
+        v.Run("BIG.TXT");
+        seconds += Since(start);
+        lines = Viewer(v.pc.machine).IndexedCount - 1;
+        tableBytes = Viewer(v.pc.machine).LineStarts.BytesUsed();
+    }
+    if (lines != static_cast<int64_t>(big.lines)) {
+        state.SkipWithError("End counted another number of lines than the file has");
+        return;
+    }
+    const double perPass = seconds / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["wc_l_s"] = Files().Wc();
+    state.counters["times_wc_l"] = perPass / Files().Wc();
+    state.counters["table_bytes_per_line"] =
+        static_cast<double>(tableBytes) / static_cast<double>(lines);
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+}
+
+// The background indexer alone, unit after unit as the key loop runs it,
+// and the longest unit: the longest a key can wait.
+void IdleIndexer(benchmark::State& state) {
+    const auto& big = Files().Big();
+    double seconds = 0, longestUnit = 0;
+    for (auto _ : state) {
+        HeadlessPc pc;
+        pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
+        ViewerState& v = Viewer(pc.machine);
+        std::string name = "BIG.TXT";
+        Locate(pc.machine, 3, 2);
+        SetUpWindow(pc.machine, v, name, 76, 18, 0x1E, 1);
+        DrawFrame(pc.machine, v, 0x1E);
+        if (!OpenAndReadFirstPage(pc.machine, v, name)) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        const auto start = Clock::now();
+        while (v.IndexComplete == 0) {
+            const auto unit = Clock::now();
+            IndexWhileIdle(pc.machine, v);
+            longestUnit = std::max(longestUnit, Since(unit));
+        }
+        seconds += Since(start);
+        CloseWindow(pc.machine, v);
+    }
+    const double perPass = seconds / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
+    state.counters["speed_of_wc_l"] = Files().Wc() / perPass;
+    state.counters["longest_unit_ms"] = longestUnit * 1000.0;
+}
+
+BENCHMARK_CAPTURE(FirstPage, small_1KiB, "SMALL.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(FirstPage, big, "BIG.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(End)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(IdleIndexer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace orvante::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,97 @@
+#include "dosfile/dos_call_layer.h"
+
+#include <cstring>
+
+#include "dosfile/error_mapping.h"
+#include "platform/dos_file_system.h"
+#include "screen/string_access.h"
+
+namespace orvante {
+
+namespace {
+
+constexpr uint16_t kExtendedSharingViolation = 0x20;
+constexpr uint16_t kExtendedLockViolation = 0x21;
+constexpr size_t kLongestName = 78;
+
+FarPointer OwnHandler(Machine& pc, DosLayerState& state) {
+    if (state.ownCriticalHandler == FarPointer{}) {
+        state.ownCriticalHandler = pc.Vectors().RegisterCriticalErrorHandler(
+            [&pc](uint8_t number) { return CriticalErrorHandler(pc, number); });
+    }
+    return state.ownCriticalHandler;
+}
+
+}  // namespace
+
+DosLayerState& EnterDosLayer(Machine& pc) {
+    auto& state = pc.State<DosLayerState>();
+    state.savedCriticalHandler = pc.Vectors().Get(InterruptVectors::kCriticalError);
+    pc.Vectors().Set(InterruptVectors::kCriticalError, OwnHandler(pc, state));
+    state.dosMajorVersion = pc.Dos().GetVersion().major;
+    state.errorCode = 0;
+    state.criticalErrorSeen = 0;
+    return state;
+}
+
+void LeaveDosLayer(Machine& pc) {
+    pc.Vectors().Set(InterruptVectors::kCriticalError,
+                     pc.State<DosLayerState>().savedCriticalHandler);
+}
+
+DosLayerFrame::DosLayerFrame(Machine& machine)
+    : pc(machine), state(EnterDosLayer(machine)), saved_(state.savedCriticalHandler) {}
+
+DosLayerFrame::~DosLayerFrame() {
+    // The frame's own copy, in case a routine ran inside another.
+    state.savedCriticalHandler = saved_;
+    LeaveDosLayer(pc);
+}
+
+uint8_t CriticalErrorHandler(Machine& pc, uint8_t criticalErrorNumber) {
+    auto& state = pc.State<DosLayerState>();
+    pc.Ports().EnableInterrupts();
+    bool mapped = false;
+    if (state.dosMajorVersion >= 3) {
+        const ExtendedError extended = GetExtendedError(pc);
+        if (extended.sharingOrLock) {
+            MapDosError(pc, extended.number);
+            mapped = true;
+        }
+    }
+    if (!mapped) MapCriticalError(pc, criticalErrorNumber);
+    state.criticalErrorSeen = 1;
+    return 0;
+}
+
+ExtendedError GetExtendedError(Machine& pc) {
+    const uint16_t number = pc.Files().GetExtendedError();
+    if (number == kExtendedSharingViolation) return {dos_condition::kSharingViolation, true};
+    if (number == kExtendedLockViolation) return {dos_condition::kLockViolation, true};
+    return {number, false};
+}
+
+uint16_t RefineAccessDenied(Machine& pc, uint16_t dosError) {
+    if (dosError != dos_error::kAccessDenied || pc.State<DosLayerState>().dosMajorVersion < 3) {
+        return dosError;
+    }
+    const ExtendedError extended = GetExtendedError(pc);
+    return extended.sharingOrLock ? extended.number : dosError;
+}
+
+bool MakeDosName(Machine& pc, const std::string& name) {
+    const StringBytes bytes = GetStringBytes(name);
+    if (bytes.length == 0 || name.size() > kLongestName) return false;
+    auto& buffer = pc.State<DosLayerState>().nameBuffer;
+    std::memcpy(buffer.data(), bytes.data, bytes.length);
+    buffer[bytes.length] = 0;
+    return true;
+}
+
+std::string_view NameBufferText(Machine& pc) {
+    const auto& buffer = pc.State<DosLayerState>().nameBuffer;
+    const auto* start = reinterpret_cast<const char*>(buffer.data());
+    return {start, strnlen(start, buffer.size())};
+}
+
+}  // namespace orvante

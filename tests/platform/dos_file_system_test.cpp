@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../dosfile/temp_tree.h"
+#include "headless/headless_host.h"
+#include "platform/dos_file_system.h"
+#include "platform/program_exit.h"
+
+namespace orvante {
+namespace {
+
+using testing::TempTree;
+namespace fs = std::filesystem;
+
+constexpr uint8_t kAllFiles = 0x27;
+
+// A machine whose C: current directory is a fresh temporary folder.
+class DosFiles : public ::testing::Test {
+protected:
+    DosFiles() { EXPECT_TRUE(files().SetCurrentHostDirectory(tree.Path())); }
+
+    DosFileSystem& files() { return pc.machine.Files(); }
+
+    std::string NameInResult() const {
+        return reinterpret_cast<const char*>(dta.data() + find_result::kName);
+    }
+
+    // Every name find first and next deliver, in their order.
+    std::vector<std::string> Find(const std::string& spec, uint8_t attributes = kAllFiles) {
+        std::vector<std::string> names;
+        files().SetDiskTransferArea(dta);
+        for (uint16_t e = files().FindFirst(spec, attributes); e == 0; e = files().FindNext()) {
+            names.push_back(NameInResult());
+        }
+        return names;
+    }
+
+    std::string ReadAll(const std::string& dosPath) {
+        const auto opened = files().Open(dosPath, 0);
+        if (!opened.Ok()) return "error " + std::to_string(opened.error);
+        std::string text;
+        std::array<uint8_t, 7> chunk{};
+        for (;;) {
+            const auto got = files().Read(opened.value, chunk);
+            if (!got.Ok() || got.value == 0) break;
+            text.append(reinterpret_cast<const char*>(chunk.data()), got.value);
+        }
+        files().Close(opened.value);
+        return text;
+    }
+
+    TempTree tree;
+    HeadlessPc pc;
+    std::array<uint8_t, 43> dta{};
+};
+
+TEST_F(DosFiles, NamesDosCannotHoldAreListedAndReachedThroughTheirAliases) {
+    for (const char* name : {"Long File Name.text", "longfilename.txt", "longfile-two.txt",
+                             "README.TXT", "readme.txt", "two.dots.txt"}) {
+        tree.Write(name, name);
+    }
+    const std::vector<std::string> listed = Find("*.*");
+    const std::vector<std::string> want{"LONGFI~1.TEX", "LONGFI~1.TXT", "LONGFI~2.TXT",
+                                        "README.TXT",   "README~1.TXT", "TWO_DO~1.TXT"};
+    ASSERT_EQ(listed, want);
+    EXPECT_EQ(ReadAll("LONGFI~1.TEX"), "Long File Name.text");
+    EXPECT_EQ(ReadAll("longfi~1.txt"), "longfile-two.txt");
+    EXPECT_EQ(ReadAll("LONGFI~2.TXT"), "longfilename.txt");
+    EXPECT_EQ(ReadAll("README.TXT"), "README.TXT");
+    EXPECT_EQ(ReadAll("README~1.TXT"), "readme.txt");
+    EXPECT_EQ(ReadAll("two_do~1.txt"), "two.dots.txt");
+    // The exact host name is found too, before any name that only folds to it.
+    EXPECT_EQ(ReadAll("readme.txt"), "readme.txt");
+    EXPECT_EQ(ReadAll("Long File Name.text"), "Long File Name.text");
+    // Through a path as well, with either separator.
+    EXPECT_EQ(ReadAll("C:" + files().DosPathOf(tree.Path()).substr(2) + "\\LONGFI~2.TXT"),
+              "longfilename.txt");
+    EXPECT_EQ(ReadAll("./longfi~2.txt"), "longfilename.txt");
+}
+
+TEST_F(DosFiles, AliasesStayWhileTheDirectoryIsUnchangedAndFollowAChange) {
+    tree.Write("second long name.txt", "2");
+    EXPECT_EQ(Find("*.TXT"), std::vector<std::string>{"SECOND~1.TXT"});
+    EXPECT_EQ(Find("*.TXT"), std::vector<std::string>{"SECOND~1.TXT"});
+    tree.Write("Second Long Name.txt", "1");  // sorts first among the aliased names
+    EXPECT_EQ(Find("*.TXT"), (std::vector<std::string>{"SECOND~1.TXT", "SECOND~2.TXT"}));
+    EXPECT_EQ(ReadAll("SECOND~1.TXT"), "1");
+}
+
+TEST_F(DosFiles, OnlyRegularFilesAreListedAndOpened) {
+    tree.Write("plain.txt", "p");
+    tree.MakeDirectory("subdir");
+    ASSERT_EQ(::mkfifo(tree.Path("pipe").c_str(), 0600), 0);
+    fs::create_symlink("plain.txt", tree.Root() / "link.txt");
+    fs::create_symlink("nowhere.txt", tree.Root() / "dangle.txt");
+    fs::create_directory_symlink("subdir", tree.Root() / "dirlink");
+    EXPECT_EQ(Find("*.*"), (std::vector<std::string>{"link.txt", "plain.txt"}));
+    EXPECT_EQ(ReadAll("link.txt"), "p");
+    EXPECT_EQ(files().Open("pipe", 0).error, dos_error::kAccessDenied);  // and it did not block
+    EXPECT_EQ(files().Open("subdir", 0).error, dos_error::kAccessDenied);
+    EXPECT_EQ(files().Open("dirlink", 0).error, dos_error::kAccessDenied);
+    EXPECT_EQ(files().Open("dangle.txt", 0).error, dos_error::kFileNotFound);
+}
+
+TEST_F(DosFiles, AttributesComeFromTheHost) {
+    tree.Write(".hidden", "h");
+    tree.Write("locked.txt", "r");
+    tree.Write("open.txt", "w");
+    fs::permissions(tree.Root() / "locked.txt", fs::perms::owner_read | fs::perms::group_read);
+    // Names come in the case the directory holds them.
+    EXPECT_EQ(Find("*.*", 0), (std::vector<std::string>{"locked.txt", "open.txt"}));
+    const auto all = Find("*.*", kAllFiles);
+    ASSERT_EQ(all, (std::vector<std::string>{"HIDDEN~1", "locked.txt", "open.txt"}));
+
+    files().SetDiskTransferArea(dta);
+    ASSERT_EQ(files().FindFirst("*.*", kAllFiles), 0);
+    EXPECT_EQ(dta[find_result::kAttribute], file_attribute::kHidden | file_attribute::kArchive);
+    ASSERT_EQ(files().FindNext(), 0);
+    EXPECT_EQ(dta[find_result::kAttribute], file_attribute::kReadOnly | file_attribute::kArchive);
+    EXPECT_EQ(dta[find_result::kFileSize], 1);
+    ASSERT_EQ(files().FindNext(), 0);
+    EXPECT_EQ(dta[find_result::kAttribute], file_attribute::kArchive);
+    EXPECT_EQ(files().FindNext(), dos_error::kNoMoreFiles);
+    // A file without write permission still opens for reading.
+    EXPECT_EQ(ReadAll("LOCKED.TXT"), "r");
+}
+
+TEST_F(DosFiles, FindFirstErrors) {
+    tree.Write("a.txt", "a");
+    files().SetDiskTransferArea(dta);
+    EXPECT_EQ(files().FindFirst("*.DOC", kAllFiles), dos_error::kFileNotFound);
+    EXPECT_EQ(files().FindFirst("NODIR\\*.*", kAllFiles), dos_error::kPathNotFound);
+    EXPECT_EQ(files().FindFirst("A.TXT\\*.*", kAllFiles), dos_error::kPathNotFound);
+    EXPECT_EQ(files().FindFirst("Q:\\*.*", kAllFiles), dos_error::kPathNotFound);
+    EXPECT_EQ(files().Open("Q:\\A.TXT", 0).error, dos_error::kPathNotFound);
+    EXPECT_EQ(files().Open("NODIR\\A.TXT", 0).error, dos_error::kPathNotFound);
+    EXPECT_EQ(files().Open("B.TXT", 0).error, dos_error::kFileNotFound);
+    EXPECT_EQ(files().Open("A.TXT", 2).error, dos_error::kAccessDenied);
+    EXPECT_EQ(files().GetExtendedError(), dos_error::kAccessDenied);
+}
+
+TEST_F(DosFiles, CurrentDirectoryIsKeptWithAliasesForItsComponents) {
+    tree.MakeDirectory("Project Files/docs");
+    tree.Write("Project Files/docs/notes.txt", "n");
+    const std::string base = files().GetCurrentDirectory(0).value;
+
+    EXPECT_EQ(files().ChangeDirectory("projec~1\\DOCS"), 0);
+    EXPECT_EQ(files().GetCurrentDirectory(0).value, base + "\\PROJEC~1\\docs");
+    EXPECT_EQ(files().GetCurrentDirectory(3).value, base + "\\PROJEC~1\\docs");
+    EXPECT_EQ(files().CurrentHostDirectory(), tree.Path("Project Files/docs"));
+    EXPECT_EQ(ReadAll("NOTES.TXT"), "n");
+    EXPECT_EQ(files().ChangeDirectory(".."), 0);
+    EXPECT_EQ(ReadAll("docs\\notes.txt"), "n");
+    EXPECT_EQ(files().ChangeDirectory("\\"), 0);
+    EXPECT_EQ(files().GetCurrentDirectory(0).value, "");
+    EXPECT_EQ(files().ChangeDirectory("\\.."), 0);  // the root has no parent to go to
+    EXPECT_EQ(files().GetCurrentDirectory(0).value, "");
+    EXPECT_EQ(files().ChangeDirectory("no such"), dos_error::kPathNotFound);
+    EXPECT_EQ(files().GetCurrentDirectory(4).error, dos_error::kInvalidDrive);
+    EXPECT_EQ(files().GetCurrentDirectory(200).error, dos_error::kInvalidDrive);
+    EXPECT_EQ(files().GetCurrentDrive(), 2);
+}
+
+// Drives A: and B: hold no disk: every request asks the critical-error
+// handler, and its answer decides.
+class NoDiskDrive : public DosFiles {
+protected:
+    void Answer(uint8_t answer) {
+        pc.machine.Vectors().Set(
+            InterruptVectors::kCriticalError,
+            pc.machine.Vectors().RegisterCriticalErrorHandler([this, answer](uint8_t n) {
+                raised.push_back(n);
+                extendedDuring = files().GetExtendedError();
+                return answer;
+            }));
+    }
+    std::vector<uint8_t> raised;
+    uint16_t extendedDuring = 0;
+};
+
+TEST_F(NoDiskDrive, FailGivesError83AfterDriveNotReady) {
+    Answer(3);
+    EXPECT_EQ(files().Open("A:\\X.TXT", 0).error, dos_error::kFailOnCriticalError);
+    files().SetDiskTransferArea(dta);
+    EXPECT_EQ(files().FindFirst("b:*.*", kAllFiles), dos_error::kFailOnCriticalError);
+    EXPECT_EQ(files().GetCurrentDirectory(1).error, dos_error::kFailOnCriticalError);
+    EXPECT_EQ(raised, (std::vector<uint8_t>{2, 2, 2}));
+    EXPECT_EQ(extendedDuring, 19 + 2);  // drive not ready, as 59h gives it during the handler
+}
+
+TEST_F(NoDiskDrive, IgnoreCompletesTheRequestWithNothingFound) {
+    Answer(0);
+    EXPECT_FALSE(files().Open("A:X.TXT", 0).Ok());
+    files().SetDiskTransferArea(dta);
+    EXPECT_EQ(files().FindFirst("A:*.*", kAllFiles), dos_error::kNoMoreFiles);
+    const auto dir = files().GetCurrentDirectory(1);
+    EXPECT_TRUE(dir.Ok());
+    EXPECT_EQ(dir.value, "");
+    EXPECT_EQ(raised.size(), 3u);
+}
+
+TEST_F(NoDiskDrive, RetryIsBoundedAndAbortEndsTheProgram) {
+    Answer(1);
+    EXPECT_EQ(files().Open("A:X.TXT", 0).error, dos_error::kFailOnCriticalError);
+    EXPECT_GT(raised.size(), 1u);
+    Answer(2);
+    EXPECT_THROW(files().Open("A:X.TXT", 0), ProgramExit);
+}
+
+TEST_F(NoDiskDrive, AReadFaultIgnoredReadsNothingAndKeepsThePosition) {
+    tree.Write("data.txt", "0123456789");
+    const uint16_t h = files().Open("DATA.TXT", 0).value;
+    std::array<uint8_t, 4> got{};
+    Answer(0);
+    files().InjectReadFault();
+    const auto faulted = files().Read(h, got);
+    EXPECT_TRUE(faulted.Ok());
+    EXPECT_EQ(faulted.value, 0);
+    EXPECT_EQ(raised, std::vector<uint8_t>{critical_error::kReadFault});
+    EXPECT_EQ(files().MoveFilePointer(h, 1, 0).value, 0);
+    Answer(1);  // retry: the second attempt reads
+    files().InjectReadFault();
+    EXPECT_EQ(files().Read(h, got).value, 4);
+    EXPECT_EQ(std::string(got.begin(), got.end()), "0123");
+}
+
+TEST_F(DosFiles, HandlesRunOutAtTwentyAndBadOnesAreRefused) {
+    tree.Write("f.txt", "x");
+    std::vector<uint16_t> open;
+    for (;;) {
+        const auto h = files().Open("F.TXT", 0);
+        if (!h.Ok()) {
+            EXPECT_EQ(h.error, dos_error::kTooManyOpenFiles);
+            break;
+        }
+        open.push_back(h.value);
+    }
+    EXPECT_EQ(open.size(), 15u);  // handles 5 to 19; 0 to 4 are the standard devices
+    EXPECT_EQ(open.front(), 5);
+    for (uint16_t h : open)
+        EXPECT_EQ(files().Close(h), 0);
+    EXPECT_EQ(files().Close(open.front()), dos_error::kInvalidHandle);
+    std::array<uint8_t, 1> byte{};
+    EXPECT_EQ(files().Read(0xFFFF, byte).error, dos_error::kInvalidHandle);
+    EXPECT_EQ(files().MoveFilePointer(7, 0, 0).error, dos_error::kInvalidHandle);
+}
+
+TEST_F(DosFiles, PositionsAreSixtyFourBit) {
+    const uint64_t far = (uint64_t{1} << 32) + 17;  // past what 32 bits can hold
+    {
+        std::ofstream out(tree.Path("big.bin"), std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(far));
+        out << "FAR";
+    }
+    const uint16_t h = files().Open("BIG.BIN", 0).value;
+    EXPECT_EQ(files().MoveFilePointer(h, 2, 0).value, static_cast<int64_t>(far + 3));
+    EXPECT_EQ(files().MoveFilePointer(h, 0, static_cast<int64_t>(far)).value,
+              static_cast<int64_t>(far));
+    std::array<uint8_t, 8> got{};
+    EXPECT_EQ(files().Read(h, got).value, 3);
+    EXPECT_EQ(std::string(got.begin(), got.begin() + 3), "FAR");
+    EXPECT_EQ(files().MoveFilePointer(h, 1, -static_cast<int64_t>(far) - 4).error,
+              dos_error::kNegativeSeek);
+    EXPECT_EQ(files().MoveFilePointer(h, 3, 0).error, dos_error::kInvalidFunction);
+    files().SetDiskTransferArea(dta);
+    ASSERT_EQ(files().FindFirst("BIG.BIN", kAllFiles), 0);
+    EXPECT_EQ(dta[find_result::kFileSize], 0xFF);  // more than the find result can say
+}
+
+// The read buffer: reading a line and stepping back costs the host nothing,
+// but bytes that left the file are never given.
+class ReadBuffer : public DosFiles {
+protected:
+    void SetUp() override {
+        std::string text;
+        for (int i = 0; i < 2000; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        tree.Write("lines.txt", text);
+        handle = files().Open("LINES.TXT", 0).value;
+    }
+    std::string ReadAt(int64_t at, size_t n) {
+        files().MoveFilePointer(handle, 0, at);
+        std::vector<uint8_t> into(n);
+        const auto got = files().Read(handle, into);
+        return got.Ok() ? std::string(into.begin(), into.begin() + got.value) : "error";
+    }
+    uint16_t handle = 0;
+};
+
+TEST_F(ReadBuffer, ReadAndStepBackCostNoHostCall) {
+    EXPECT_EQ(ReadAt(0, 10), "line 0\r\nli");
+    const uint64_t calls = files().HostCalls();
+    for (int i = 0; i < 100; ++i) {
+        std::array<uint8_t, 82> piece{};
+        ASSERT_EQ(files().Read(handle, piece).value, 82);
+        ASSERT_TRUE(files().MoveFilePointer(handle, 1, -70).Ok());
+    }
+    EXPECT_EQ(files().HostCalls(), calls);
+    EXPECT_EQ(ReadAt(8, 6), "line 1");
+}
+
+TEST_F(ReadBuffer, AFileThatShrankGivesItsEndNotOldBytes) {
+    EXPECT_EQ(ReadAt(0, 8), "line 0\r\n");
+    fs::resize_file(tree.Root() / "lines.txt", 16);
+    pc.machine.PollHost();  // the program waited: the next read checks the file
+    EXPECT_EQ(ReadAt(8, 82), "line 1\r\n");
+    EXPECT_EQ(ReadAt(16, 82), "");
+    EXPECT_EQ(ReadAt(100, 82), "");
+    EXPECT_EQ(files().MoveFilePointer(handle, 2, 0).value, 16);
+}
+
+TEST_F(ReadBuffer, ASizeAskedForChecksTheBufferAtOnce) {
+    EXPECT_EQ(ReadAt(0, 8), "line 0\r\n");
+    fs::resize_file(tree.Root() / "lines.txt", 8);
+    EXPECT_EQ(files().MoveFilePointer(handle, 2, 0).value, 8);
+    EXPECT_EQ(ReadAt(0, 82), "line 0\r\n");
+}
+
+TEST_F(ReadBuffer, AFileRewrittenInPlaceIsReadAgain) {
+    EXPECT_EQ(ReadAt(0, 6), "line 0");
+    {
+        std::fstream out(tree.Path("lines.txt"), std::ios::binary | std::ios::in | std::ios::out);
+        out << "LINE 0";
+    }
+    // Make sure the modification time moves even on a coarse clock.
+    const auto later = fs::last_write_time(tree.Root() / "lines.txt") + std::chrono::seconds(2);
+    fs::last_write_time(tree.Root() / "lines.txt", later);
+    pc.machine.PollHost();
+    EXPECT_EQ(ReadAt(0, 6), "LINE 0");
+}
+
+TEST_F(ReadBuffer, ReadingPastTheBufferedBytesAsksTheHost) {
+    fs::resize_file(tree.Root() / "lines.txt", 8);
+    pc.machine.PollHost();
+    EXPECT_EQ(ReadAt(0, 82), "line 0\r\n");
+    {
+        std::ofstream out(tree.Path("lines.txt"), std::ios::binary | std::ios::app);
+        out << "more";
+    }
+    EXPECT_EQ(ReadAt(8, 82), "more");  // no wait needed: the bytes were not buffered
+}
+
+TEST_F(ReadBuffer, AFileDeletedWhileOpenStillReadsToItsEnd) {
+    fs::remove(tree.Root() / "lines.txt");
+    pc.machine.PollHost();
+    EXPECT_EQ(ReadAt(0, 8), "line 0\r\n");
+    EXPECT_EQ(files().Close(handle), 0);
+}
+
+}  // namespace
+}  // namespace orvante
