@@ -3,21 +3,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include "headless/host_temp_folder.h"
 
 namespace orvante::testing {
 
 // A temporary host directory that tests fill with files and remove again.
 class TempTree {
 public:
-    TempTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvante-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
-    }
+    TempTree() { root_ = MakeHostTempFolder(); }
     ~TempTree() {
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);

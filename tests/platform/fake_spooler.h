@@ -8,22 +8,23 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "headless/host_temp_folder.h"
 
 namespace orvante::testing {
+// A namespace of its own under the usual names, so that a test program that
+// also links other suites' TempFolder holds two distinct classes.
+inline namespace spooler_support {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvante-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
+    TempFolder() { path_ = MakeHostTempFolder(); }
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -182,4 +183,5 @@ exit 0
     std::filesystem::path bin_;
 };
 
+}  // namespace spooler_support
 }  // namespace orvante::testing
