@@ -1,0 +1,22 @@
+#pragma once
+
+namespace orvante {
+
+class Machine;
+struct ViewerState;
+
+// The background indexer: reads ahead from line IndexedCount, recording where
+// each line starts, until it finds the end of the file; then IndexComplete
+// is set and the read position goes back to the start of line NextLine.
+
+// One line, prepared into IndexLine (the search reads lines this way).
+void IndexNextLine(Machine& pc, ViewerState& v);
+// A small unit of indexing between two looks at the keyboard: a few thousand
+// lines or some 64 KiB of the file, whichever comes first, so that a key is
+// answered at once.
+void IndexWhileIdle(Machine& pc, ViewerState& v);
+// The rest of the file, without looking at the keyboard; a progress box
+// shows when this takes long.
+void IndexToEnd(Machine& pc, ViewerState& v);
+
+}  // namespace orvante

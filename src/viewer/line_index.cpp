@@ -1,0 +1,49 @@
+#include "viewer/line_index.h"
+
+#include <algorithm>
+
+namespace orvante {
+
+int64_t LineIndex::Start(int64_t line) const {
+    const int64_t i = line - 1;
+    const Block& block = blocks_[static_cast<size_t>(i >> kBlockShift)];
+    const uint32_t offset = block.offsets[static_cast<size_t>(i & (kBlockLines - 1))];
+    if (offset != kFar) return block.base + offset;
+    const auto at = std::lower_bound(far_.begin(), far_.end(), line,
+                                     [](const auto& entry, int64_t l) { return entry.first < l; });
+    return at->second;
+}
+
+void LineIndex::Record(int64_t line, int64_t start) {
+    if (line != count_ + 1 || start < 1) return;
+    const int64_t i = count_;
+    const auto slot = static_cast<size_t>(i & (kBlockLines - 1));
+    if (slot == 0) {
+        blocks_.push_back({start, std::make_unique<uint32_t[]>(static_cast<size_t>(kBlockLines))});
+    }
+    Block& block = blocks_.back();
+    const int64_t offset = start - block.base;
+    if (offset >= 0 && offset < int64_t{kFar}) {
+        block.offsets[slot] = static_cast<uint32_t>(offset);
+    } else {
+        block.offsets[slot] = kFar;
+        far_.emplace_back(line, start);
+    }
+    ++count_;
+}
+
+void LineIndex::Clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    far_.clear();
+    far_.shrink_to_fit();
+    count_ = 0;
+}
+
+size_t LineIndex::BytesUsed() const {
+    return blocks_.capacity() * sizeof(Block) +
+           blocks_.size() * static_cast<size_t>(kBlockLines) * sizeof(uint32_t) +
+           far_.capacity() * sizeof(far_[0]);
+}
+
+}  // namespace orvante

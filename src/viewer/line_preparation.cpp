@@ -1,0 +1,113 @@
+#include "viewer/line_preparation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dosfile/dos_error.h"
+#include "dosfile/line_reader.h"
+#include "screen/console.h"
+#include "viewer/string_helpers.h"
+#include "viewer/viewer_state.h"
+
+namespace orvante {
+
+namespace {
+const std::string kTab(1, '\t');
+}  // namespace
+
+std::string ExpandTabs(std::string text, int16_t tabWidth) {
+    const int32_t tabs = CountOccurrences(text, kTab);
+    if (tabs == 0) return text;
+    const size_t width = static_cast<size_t>(std::max<int16_t>(tabWidth, 1));
+    const size_t length = text.size();
+    // Room for every tab becoming a full stop. The text goes to the end of
+    // the buffer and is expanded forward into its beginning: the write
+    // position never passes the read position, so one buffer does it all.
+    const size_t total = (width - 1) * static_cast<size_t>(tabs) + length + 1;
+    std::string work(total, ' ');
+    const size_t from = total - length;
+    std::memcpy(work.data() + from, text.data(), length);
+    size_t column = 0;
+    for (size_t r = from; r < total; ++r) {
+        const char c = work[r];
+        if (c == '\0') break;
+        if (c == '\t') {
+            const size_t blanks = width - column % width;
+            std::memset(work.data() + column, ' ', blanks);
+            column += blanks;
+        } else {
+            work[column++] = c;
+        }
+    }
+    work.resize(column);
+    return work;
+}
+
+void PrepareLine(std::string& line, int16_t filter) {
+    if (line.empty()) return;
+    line = ExpandTabs(std::move(line), kTabWidth);
+    if (line.size() > static_cast<size_t>(kMaxPreparedLength)) {
+        line.resize(static_cast<size_t>(kMaxPreparedLength));
+    }
+    if (filter != 0) {
+        StripHighBits(line);
+        ReplaceControlChars(line, std::string());
+    }
+}
+
+int32_t PreparedLength(std::string_view raw) {
+    if (std::memchr(raw.data(), '\t', raw.size()) == nullptr) {
+        return static_cast<int32_t>(std::min<size_t>(raw.size(), kMaxPreparedLength));
+    }
+    // With a tab the expansion also ends at the first character 0.
+    size_t column = 0;
+    for (const char c : raw) {
+        if (c == '\0') break;
+        column += c == '\t' ? kTabWidth - column % kTabWidth : 1;
+        if (column >= static_cast<size_t>(kMaxPreparedLength)) return kMaxPreparedLength;
+    }
+    return static_cast<int32_t>(column);
+}
+
+void StringSpaceGuard(Machine& pc) {
+    if (FreeStringSpace(pc) < kStringSpaceReserve) {
+        SetDosError(pc, kDosOutOfStringSpace);
+        throw LeaveViewer{};
+    }
+}
+
+LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst) {
+    constexpr size_t kKeep = static_cast<size_t>(kMaxPreparedLength);
+    line.clear();
+    bool tabDropped = false;
+    int16_t code = 0;
+    for (bool first = true;; first = false) {
+        if (!first || guardFirst == GuardFirstPiece::Yes) StringSpaceGuard(pc);
+        const std::string piece = ReadLine(pc, v.Handle, v.ReadBuffer);
+        code = DosErrorCode(pc);
+        // Each raw character gives at least one prepared one, so the first
+        // kKeep raw bytes hold everything that is kept of the prepared line.
+        const size_t room = kKeep - std::min(line.size(), kKeep);
+        line.append(piece, 0, room);
+        if (piece.size() > room && !tabDropped &&
+            std::memchr(piece.data() + room, '\t', piece.size() - room) != nullptr) {
+            tabDropped = true;
+        }
+        if (code != kDosLineContinues) break;
+    }
+    // A tab in the part not kept still cuts the line at its first character
+    // 0; one tab at the end, past what is kept, has the same effect.
+    if (tabDropped && line.find('\t') == std::string::npos) line.push_back('\t');
+    const int64_t position = FilePosition(pc, v.Handle);
+    SetDosError(pc, code);
+    return {code, position < 0 ? 0 : position + 1};
+}
+
+LineRead ReadWindowLine(Machine& pc, ViewerState& v, int16_t row) {
+    auto& line = v.WindowLines[static_cast<size_t>(row)];
+    const LineRead read = ReadWholeLine(pc, v, line, GuardFirstPiece::Yes);
+    v.IndexedCount = MaxInt(v.IndexedCount, row);
+    return read;
+}
+
+}  // namespace orvante

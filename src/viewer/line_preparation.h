@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvante {
+
+class Machine;
+struct ViewerState;
+
+// The longest line the viewer keeps, after preparation; the rest of a longer
+// line is still read, so that the next line's start is exact, but not kept.
+constexpr int32_t kMaxPreparedLength = 32767;
+// The string space a line read leaves free; below it the viewer stops with
+// toolkit error code 14.
+constexpr int32_t kStringSpaceReserve = 2048;
+constexpr int16_t kTabWidth = 8;
+
+// Thrown by the string-space guard after it stored code 14: the viewer
+// leaves at once, in the middle of whatever it was reading, and ViewFile
+// returns to its caller with the window, the arrays and the file as they are.
+struct LeaveViewer {};
+
+// Tabs to blanks up to the next multiple of tabWidth (columns from 0 at the
+// line's first character). A line without tabs comes back untouched; one
+// with tabs is expanded in place in a single buffer sized for the worst case
+// and ends at its first character 0.
+std::string ExpandTabs(std::string text, int16_t tabWidth);
+
+// The display form of a raw line: tabs expanded to 8-column stops, cut to
+// kMaxPreparedLength, and with filter nonzero bit 7 cleared and every
+// control character shown as a blank (tabs first, so a tab always becomes
+// blanks while a tab with bit 7 set becomes one blank).
+void PrepareLine(std::string& line, int16_t filter);
+
+// The length PrepareLine would give the raw line, without building it.
+int32_t PreparedLength(std::string_view raw);
+
+// Stops the viewer with code 14 when string space is below the reserve.
+void StringSpaceGuard(Machine& pc);
+
+// How a whole-line read ended: the toolkit error code its last piece left (0,
+// 62 at the end of the file, or a DOS error), and the start (from 1) of the
+// line after it, the reader's position + 1 (0 when the position is unknown).
+struct LineRead {
+    int16_t code = 0;
+    int64_t nextStart = 0;
+};
+
+enum class GuardFirstPiece : bool { No = false, Yes = true };
+
+// Reads the line at the file's position into line, joining the reader's
+// pieces while code 83 says it goes on, with the guard before every piece
+// (the first one only when asked). At the end of the file the line is empty.
+// The error code is left as the last piece left it.
+LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst);
+
+// Reads the line at the file's position into WindowLines(row), guard before
+// every piece, not yet prepared; raises IndexedCount to at least row.
+LineRead ReadWindowLine(Machine& pc, ViewerState& v, int16_t row);
+
+}  // namespace orvante

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace orvante {
+
+class Machine;
+struct ViewerState;
+
+// Moving the window through the file. Every movement seeks straight to the
+// recorded start of the first line it needs and reads only the lines it
+// shows; every line read is prepared and raises LongestLine.
+
+// Seeks the file to the start of a line; false (nothing moved) when the
+// line's start is not known.
+bool SeekToLine(Machine& pc, ViewerState& v, int64_t line);
+// Whether a line follows the window: the read position is put at the start
+// of line NextLine and tested there, so a key never depends on where the
+// indexer or the Up key left the position.
+bool LineFollowsWindow(Machine& pc, ViewerState& v);
+
+// Opens the file and reads the first page (the read that meets the end of a
+// short file yields one more, empty, line). False when it cannot be opened.
+bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileName);
+
+// Fills the window from line NextLine on; at the end of the file it is
+// filled again so that it ends with the last line.
+void PageForward(Machine& pc, ViewerState& v);
+
+void LineDown(Machine& pc, ViewerState& v);
+void LineUp(Machine& pc, ViewerState& v);
+void PageDown(Machine& pc, ViewerState& v);
+void PageUp(Machine& pc, ViewerState& v);
+void GoHome(Machine& pc, ViewerState& v);
+// Indexes the rest of the file without reading the keyboard (with a progress
+// box when that takes long), then shows the last page.
+void GoEnd(Machine& pc, ViewerState& v);
+
+}  // namespace orvante

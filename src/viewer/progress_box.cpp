@@ -1,0 +1,73 @@
+#include "viewer/progress_box.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/machine.h"
+#include "screen/console.h"
+#include "screen/output_primitives.h"
+#include "screen/region_save.h"
+
+namespace orvante {
+
+namespace {
+
+// About half a second, and a redraw at most about four times a second, in
+// BIOS ticks of about 55 ms.
+constexpr uint32_t kShowAfterTicks = 9;
+constexpr uint32_t kRedrawTicks = 4;
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+// The box and its shadow, and the screen area saved under them.
+constexpr int16_t kTop = 4, kLeft = 30, kBottom = 6, kRight = 49;
+constexpr int16_t kSaveBottom = 7, kSaveLeft = 1, kSaveRight = 80;
+constexpr int16_t kTextRow = 5, kTextColumn = 32;
+constexpr int16_t kBoxAttr = 112;   // black on white
+constexpr int16_t kShadowAttr = 8;  // dark grey on black
+constexpr int16_t kDoubleLine = 2;
+
+}  // namespace
+
+ProgressBox::ProgressBox(Machine& pc, int64_t total, std::string_view label)
+    : pc_(pc), total_(total), label_(label.substr(0, 12)), startTick_(pc.TickCount()) {}
+
+ProgressBox::~ProgressBox() {
+    if (Shown()) RestoreRegion(pc_, kTop, kSaveLeft, kSaveBottom, kSaveRight, saved_);
+}
+
+uint32_t ProgressBox::TicksSince(uint32_t tick) {
+    return (pc_.TickCount() + kTicksPerDay - tick) % kTicksPerDay;
+}
+
+void ProgressBox::Update(int64_t done) {
+    if (!Shown()) {
+        if (TicksSince(startTick_) < kShowAfterTicks) return;
+        Show();
+    } else if (TicksSince(drawnTick_) < kRedrawTicks) {
+        return;
+    }
+    const int64_t share = total_ > 0 ? done * 100 / total_ : 100;
+    const int percent = static_cast<int>(share < 0 ? 0 : share > 100 ? 100 : share);
+    drawnTick_ = pc_.TickCount();
+    if (percent != drawnPercent_) Draw(percent);
+}
+
+void ProgressBox::Show() {
+    saved_.assign(static_cast<size_t>(RegionCellCount(kTop, kSaveLeft, kSaveBottom, kSaveRight)),
+                  0);
+    SaveRegion(pc_, kTop, kSaveLeft, kSaveBottom, kSaveRight, saved_);
+    ClearRegion(pc_, kTop, kLeft, kBottom, kRight, kBoxAttr);
+    DrawBox(pc_, kTop, kLeft, kBottom, kRight, kDoubleLine, kBoxAttr);
+    PaintRegion(pc_, kTop + 1, kRight + 1, kBottom, kRight + 2, kShadowAttr);
+    PaintRegion(pc_, kBottom + 1, kLeft + 2, kBottom + 1, kRight + 2, kShadowAttr);
+}
+
+void ProgressBox::Draw(int percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %3d%%", label_.c_str(), percent);
+    Locate(pc_, kTextRow, kTextColumn);
+    PrintAtCursor(pc_, text, kBoxAttr);
+    drawnPercent_ = percent;
+}
+
+}  // namespace orvante

@@ -1,0 +1,117 @@
+#include "viewer/view_file.h"
+
+#include "screen/console.h"
+#include "viewer/indexer.h"
+#include "viewer/line_preparation.h"
+#include "viewer/paging.h"
+#include "viewer/scroll_bars.h"
+#include "viewer/search.h"
+#include "viewer/viewer_state.h"
+#include "viewer/window_frame.h"
+
+namespace orvante {
+
+namespace {
+
+constexpr char kEscape = 27;
+
+// The keys the viewer answers, by scan code.
+enum ViewerKey : uint8_t {
+    kHome = 71,
+    kUp = 72,
+    kPgUp = 73,
+    kLeft = 75,
+    kRight = 77,
+    kEnd = 79,
+    kDown = 80,
+    kPgDn = 81,
+    kCtrlLeft = 115,
+    kF3 = 61,
+};
+
+// Indexes while no key waits; returns Escape or an extended key (code 0 and
+// the scan code). Other characters are ignored.
+std::string NextKey(Machine& pc, ViewerState& v) {
+    for (;;) {
+        if (v.IndexComplete == 0) IndexWhileIdle(pc, v);
+        std::string key = ReadKeyNoWait(pc);
+        if (key.size() == 2 || (key.size() == 1 && key[0] == kEscape)) return key;
+    }
+}
+
+void HandleKey(Machine& pc, ViewerState& v, int16_t& attr, uint8_t scan) {
+    switch (scan) {
+        case kDown:
+            LineDown(pc, v);
+            break;
+        case kPgDn:
+            PageDown(pc, v);
+            break;
+        case kUp:
+            LineUp(pc, v);
+            break;
+        case kPgUp:
+            PageUp(pc, v);
+            break;
+        case kLeft:
+            ScrollLeft(v);
+            break;
+        case kRight:
+            ScrollRight(v);
+            break;
+        case kCtrlLeft:
+            ScrollToLeftEdge(v);
+            break;
+        case kHome:
+            GoHome(pc, v);
+            break;
+        case kEnd:
+            GoEnd(pc, v);
+            break;
+        case kF3:
+            SearchFromDialog(pc, v, attr);
+            break;
+        default:
+            break;
+    }
+}
+
+void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
+    for (;;) {
+        RedrawText(pc, v, attr);
+        const std::string key = NextKey(pc, v);
+        const bool escape = key.size() == 1;
+        if (!escape) HandleKey(pc, v, attr, static_cast<uint8_t>(key[1]));
+        UpdateScrollThumbs(pc, v);
+        if (escape) {
+            if (mode == 0) CloseWindow(pc, v);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void ViewFile(Machine& pc, std::string& fileName, int16_t width, int16_t height, int16_t& attr,
+              int16_t filter, int16_t& mode) {
+    ViewerState& v = Viewer(pc);
+    try {
+        if (mode < 2) SetUpWindow(pc, v, fileName, width, height, attr, filter);
+        if (mode == 5) {
+            CloseWindow(pc, v);
+            return;
+        }
+        // A resumed window keeps the geometry of its set-up; the filter may change.
+        v.Filter = filter;
+        if (v.WindowLines.empty()) return;  // nothing set up to resume
+        if (mode < 3) DrawFrame(pc, v, attr);
+        if (mode < 2 && !OpenAndReadFirstPage(pc, v, fileName)) return;
+        if (mode != 0) mode = 3;
+        KeyLoop(pc, v, attr, mode);
+    } catch (const LeaveViewer&) {
+        // String space ran low: code 14 is in the error state, and the
+        // window, the arrays and the file stay as they are.
+    }
+}
+
+}  // namespace orvante

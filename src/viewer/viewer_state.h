@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "viewer/line_index.h"
+
+namespace orvante {
+
+class Machine;
+
+// Everything the viewer keeps between calls, so that a caller can leave the
+// viewer and resume the same file where it was (modes 1 to 5 of ViewFile).
+// Set-up (modes 0 and 1) starts it afresh; close releases the arrays.
+struct ViewerState {
+    // The open file's toolkit handle; -1 when no file is open.
+    int16_t Handle = -1;
+
+    // The window, fixed at set-up: the frame's top-left corner, the text
+    // area inside it, the colours of the text and of the scroll bars (the
+    // text's colours exchanged), and whether lines go through the filter.
+    int16_t FrameRow = 0;
+    int16_t FrameColumn = 0;
+    int16_t Width = 0;
+    int16_t Height = 0;
+    int16_t TextAttr = 0;
+    int16_t BarAttr = 0;
+    int16_t Filter = 0;
+
+    // Elements 1 to Height: the prepared text of the text rows (0 unused).
+    std::vector<std::string> WindowLines;
+    // The cells under the frame, from element 1; empty when none are saved.
+    std::vector<int16_t> WindowSave;
+    std::string TopBorder;
+    std::string ReadBuffer;  // the 82 bytes lent to ReadLine
+    std::string WorkLine;    // Up's new top line
+    // The line IndexNextLine read last, prepared (the search takes it).
+    std::string IndexLine;
+
+    // Where each line starts, as far as the file has been read.
+    LineIndex LineStarts;
+    // The window shows lines NextLine - Height to NextLine - 1 (line 1 on row
+    // 1 in a file shorter than the window). After every paging key the
+    // file's read position is at the start of line NextLine.
+    int64_t NextLine = 0;
+    // The first line the indexer has not read: the starts of lines 1 to
+    // IndexedCount are known.
+    int64_t IndexedCount = 0;
+    int16_t IndexComplete = 0;  // -1 once the indexer has found the end
+    // The longest prepared line read so far: the limit of LeftColumn.
+    int32_t LongestLine = 0;
+    // The position in every line of the character shown in text column 1.
+    int32_t LeftColumn = 1;
+
+    // The scroll-bar thumbs as last drawn: the track cells, and the
+    // LeftColumn the horizontal thumb was computed for (0: not yet).
+    int16_t VThumbPos = 0;
+    int16_t HThumbPos = 0;
+    int32_t HThumbColumn = 0;
+
+    // The search (F3) keeps its state here too, beside the window's.
+
+    int16_t FrameBottom() const { return static_cast<int16_t>(FrameRow + Height + 1); }
+    int16_t FrameRight() const { return static_cast<int16_t>(FrameColumn + Width + 1); }
+    // The line shown on text row 1.
+    int64_t TopLine() const { return NextLine - Height < 1 ? 1 : NextLine - Height; }
+};
+
+ViewerState& Viewer(Machine& pc);
+
+}  // namespace orvante

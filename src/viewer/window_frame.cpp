@@ -1,0 +1,118 @@
+#include "viewer/window_frame.h"
+
+#include <span>
+
+#include "dosfile/line_reader.h"
+#include "screen/console.h"
+#include "screen/output_primitives.h"
+#include "screen/region_save.h"
+#include "viewer/scroll_bars.h"
+#include "viewer/search_state.h"
+#include "viewer/viewer_state.h"
+
+namespace orvante {
+
+namespace {
+
+constexpr size_t kReadBufferLength = 82;
+constexpr char kTopLeft = static_cast<char>(201), kTopRight = static_cast<char>(187);
+constexpr char kHorizontal = static_cast<char>(205), kSide = static_cast<char>(186);
+const std::string kSearchLabel = "[F3-Search]";
+
+std::string TrimmedUpper(const std::string& name) {
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    std::string out = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::span<int16_t> SavedCells(ViewerState& v) {
+    return std::span<int16_t>(v.WindowSave).subspan(1);
+}
+
+}  // namespace
+
+std::string ComposeTopBorder(const std::string& fileName, int16_t width) {
+    std::string border;
+    border += kTopLeft;
+    border.append(static_cast<size_t>(width), kHorizontal);
+    border += kTopRight;
+    const size_t length = border.size(), name = fileName.size();
+    if (name + 6 < length) {
+        const size_t at = (length - name - 4) / 2 - 1;
+        border.replace(at, name + 4, "[ " + fileName + " ]");
+    }
+    if (length > name + 17) border.replace(2, kSearchLabel.size(), kSearchLabel);
+    return border;
+}
+
+void SetUpWindow(Machine& pc, ViewerState& v, std::string& fileName, int16_t width, int16_t height,
+                 int16_t attr, int16_t filter) {
+    if (v.Handle != -1) {
+        CloseFile(pc, v.Handle);
+        v.Handle = -1;
+    }
+    v.LeftColumn = 1;
+    v.IndexComplete = 0;
+    CancelSearchContinuation(pc);  // its last text stays
+    v.Width = width;
+    v.Height = height;
+    v.Filter = filter;
+    v.ReadBuffer.assign(kReadBufferLength, ' ');
+    v.WindowLines.assign(static_cast<size_t>(height) + 1, std::string());
+    v.LineStarts.Clear();
+    v.FrameRow = CursorRow(pc);
+    v.FrameColumn = CursorColumn(pc);
+    Locate(pc, std::nullopt, std::nullopt, 0);
+    int16_t fg = 0, bg = 0;
+    SplitAttribute(attr, fg, bg);
+    v.BarAttr = MakeAttribute(bg, fg);
+    const int16_t cells =
+        RegionCellCount(v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight());
+    v.WindowSave.assign(static_cast<size_t>(cells) + 2, 0);
+    SaveRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(), SavedCells(v));
+    ClearRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(), attr);
+    fileName = TrimmedUpper(fileName);
+    v.TopBorder = ComposeTopBorder(fileName, width);
+}
+
+void DrawFrame(Machine& pc, ViewerState& v, int16_t attr) {
+    PrintAtCursor(pc, v.TopBorder, attr);
+    const std::string side(1, kSide);
+    for (int16_t r = 1; r <= v.Height; ++r) {
+        Locate(pc, static_cast<int16_t>(v.FrameRow + r), v.FrameColumn);
+        PrintAtCursor(pc, side, attr);
+    }
+    DrawScrollBars(pc, v, attr);
+    v.TextAttr = attr;
+}
+
+void RedrawText(Machine& pc, ViewerState& v, int16_t& attr) {
+    Locate(pc, static_cast<int16_t>(v.FrameRow + 1), static_cast<int16_t>(v.FrameColumn + 1));
+    PrintLineArray(pc, std::span<const std::string>(v.WindowLines).subspan(1), v.Height,
+                   static_cast<int16_t>(v.LeftColumn), v.Width, attr);
+    attr = v.TextAttr;
+}
+
+void CloseWindow(Machine& pc, ViewerState& v) {
+    if (!v.WindowSave.empty()) {
+        RestoreRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(),
+                      SavedCells(v));
+    }
+    v.LineStarts.Clear();
+    v.WindowLines = {};
+    v.WindowSave = {};
+    v.TopBorder = {};
+    v.WorkLine = {};
+    v.ReadBuffer = {};
+    v.IndexLine = {};
+    if (v.Handle != -1) {
+        CloseFile(pc, v.Handle);
+        v.Handle = -1;
+    }
+}
+
+}  // namespace orvante

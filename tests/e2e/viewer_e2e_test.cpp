@@ -1,0 +1,126 @@
+// The real program in tmux: the manual from the menu, paged through in the
+// viewer, and Escape back to the menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace orvante::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The manual's lines, without their line ends.
+std::vector<std::string> ManualLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Padded(std::string s, size_t width) {
+    s.resize(width, ' ');
+    return s;
+}
+
+class ViewerFlow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+        const char* root = std::getenv("ORVANTE_SOURCE_DIR");
+        ASSERT_NE(root, nullptr);
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("orvante-e2e-viewer-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        std::filesystem::copy_file(std::filesystem::path(root) / "ORVA4.DOC", folder_ / "ORVA4.DOC",
+                                   std::filesystem::copy_options::overwrite_existing);
+        manual_ = ManualLines(folder_ / "ORVA4.DOC");
+        ASSERT_GT(manual_.size(), 40u);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // Text row r of the viewer's window (rows 4 to 21, columns 3 to 78).
+    static std::string WindowRow(const PaneCapture& c, int r) { return c.Text(3 + r, 3, 76); }
+
+    std::filesystem::path folder_;
+    std::vector<std::string> manual_;
+};
+
+TEST_F(ViewerFlow, ManualPageDownEndAndEscapeBackToTheMenu) {
+    SessionOptions options;
+    options.program = ORVANTE_BINARY;
+    options.workingDirectory = folder_;
+    TmuxSession session(options);
+    ASSERT_TRUE(session.WaitForText("Please Wait", 10s));
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 10s));
+
+    // The fifth entry, the manual.
+    session.SendKeys({"End", "Enter"});
+    std::optional<PaneCapture> shown;
+    ASSERT_TRUE(session.WaitFor(
+        [&](const PaneCapture& c) { return WindowRow(c, 1) == Padded(manual_[0], 76); }, 10s,
+        &shown))
+        << (shown ? shown->Picture() : "");
+    {
+        const PaneCapture& c = *shown;
+        SCOPED_TRACE(c.Picture());
+        EXPECT_EQ(c.Text(1, 4, 48), "{Esc = Exit}             ORVANTE(c) USERS MANUAL");
+        EXPECT_TRUE(c.Contains("[ ORVA4.DOC ]"));
+        EXPECT_TRUE(c.Contains("[F3-Search]"));
+        EXPECT_EQ(c.At(3, 2).text, "\u2554");  // the frame's corners
+        EXPECT_EQ(c.At(22, 79).text, "\u255D");
+        EXPECT_EQ(c.At(4, 79).text, "\u2191");  // the vertical bar's up arrow
+        EXPECT_EQ(c.At(10, 3).background, PaneColor::Index(ansi::Blue));
+        for (int r = 2; r <= 18; ++r)
+            EXPECT_EQ(WindowRow(c, r), Padded(manual_[r - 1], 76)) << r;
+        EXPECT_EQ(c.At(2, 1).text, "\u2591");  // the backdrop around the frame
+    }
+
+    session.SendKeys({"PgDn"});
+    ASSERT_TRUE(session.WaitFor(
+        [&](const PaneCapture& c) { return WindowRow(c, 1) == Padded(manual_[18], 76); }, 10s,
+        &shown))
+        << shown->Picture();
+
+    session.SendKeys({"End"});
+    const size_t n = manual_.size();
+    ASSERT_TRUE(session.WaitFor(
+        [&](const PaneCapture& c) {
+            return WindowRow(c, 18) == Padded(manual_[n - 1], 76) &&
+                   WindowRow(c, 1) == Padded(manual_[n - 18], 76);
+        },
+        10s, &shown))
+        << shown->Picture();
+    // At the end the vertical thumb is on the last cells of the track.
+    bool thumbLow = false;
+    for (int row = 14; row <= 20; ++row)
+        thumbLow |= shown->At(row, 79).text == "\u2666";
+    EXPECT_TRUE(thumbLow) << shown->Picture();
+
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitFor(
+        [](const PaneCapture& c) {
+            return c.Contains("ORVANTE(c) MENU") && !c.Contains("[F3-Search]");
+        },
+        10s, &shown))
+        << shown->Picture();
+
+    // And out: "Exit To DOS" is the fourth entry.
+    session.SendKeys({"Home", "Down", "Down", "Down", "Enter"});
+    EXPECT_EQ(session.WaitForExit(15s), 0);
+}
+
+}  // namespace
+}  // namespace orvante::e2e
