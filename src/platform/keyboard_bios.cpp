@@ -17,13 +17,16 @@ bool KeyboardBios::Empty() const {
 }
 
 std::optional<Keystroke> KeyboardBios::Peek() {
+    // A key already waiting answers at once; only an empty buffer asks the
+    // host for more (and lets it sleep when the program asks in a loop).
+    if (auto key = Front()) return key;
     pc_.PollHost();
     return Front();
 }
 
 Keystroke KeyboardBios::Read() {
     for (;;) {
-        pc_.PollHost();
+        if (Empty()) pc_.PollHost();
         if (auto key = Front()) {
             auto& bda = pc_.Bda();
             uint16_t head = static_cast<uint16_t>(bda.Read16(BiosDataArea::kKeyboardHead) + 2);

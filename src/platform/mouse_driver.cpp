@@ -21,10 +21,15 @@ void MouseDriver::HideCursor() {
 }
 
 MouseState MouseDriver::GetStatus() {
+    // Reports still queued are input the program has not seen: reading them
+    // is work, so the polls around them do not sleep and a burst of motion
+    // is taken in at once instead of one report per timer tick.
+    if (!pending_.empty()) pc_.NoteWork();
     pc_.PollHost();
     if (!pending_.empty()) {
         current_ = pending_.front();
         pending_.pop_front();
+        pc_.NoteWork();
     }
     return current_;
 }
