@@ -1,0 +1,119 @@
+// Printing as a user does it: the real program in tmux selects a file and
+// prints it through a fake lp, first on PATH, that records its arguments
+// and what it reads.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../platform/fake_spooler.h"
+#include "tmux_session.h"
+
+namespace orvante::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using orvante::testing::FakeSpooler;
+
+class PrintE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+        spooler.InstallLp();
+        spooler.InstallLpstat();
+        spooler.SetSchedulerRunning(true);
+        spooler.SetDefault("office");
+        spooler.SetQueue("office", true);
+    }
+
+    // The program in the folder, with the fake spooler first on its PATH:
+    // the session's server starts from this process's environment.
+    std::unique_ptr<TmuxSession> Start() {
+        const char* path = getenv("PATH");
+        const std::string oldPath = path ? path : "";
+        setenv("PATH", (spooler.Folder().string() + ":" + oldPath).c_str(), 1);
+        unsetenv("LPDEST");
+        unsetenv("PRINTER");
+        SessionOptions options;
+        options.program = ORVANTE_BINARY;
+        options.workingDirectory = docs.Path();
+        auto session = std::make_unique<TmuxSession>(options);
+        setenv("PATH", oldPath.c_str(), 1);
+        return session;
+    }
+
+    // From the splash to the menu, then "Select File Name" on the only file.
+    static void SelectTheOnlyFile(TmuxSession& session) {
+        ASSERT_TRUE(session.WaitForText("Please Wait", 15s)) << session.Capture().Picture();
+        session.SendKeys({"x"});
+        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
+        session.SendKeys({"Enter"});
+        ASSERT_TRUE(session.WaitForText("[Enter To Accept Default]", 5s));
+        session.SendKeys({"Enter"});
+        ASSERT_TRUE(session.WaitForText("1 file(s) found", 5s)) << session.Capture().Picture();
+        session.SendKeys({"Enter"});
+        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
+    }
+
+    FakeSpooler spooler;
+    orvante::testing::TempFolder docs;
+};
+
+TEST_F(PrintE2e, HostileFileNameIsPrintedAsThatFileAndRunsNothing) {
+    const std::string name = "a b;touch pwned|$(touch pwned)`touch pwned`'\"\n.txt";
+    const std::string bytes = "line one\r\nline two\tand a tab\r\n\x0cpage two\r\n\x1a";
+    orvante::testing::WriteFile(docs.Path() / name, bytes);
+    auto session = Start();
+    SelectTheOnlyFile(*session);
+
+    session->SendKeys({"Down", "Down", "Enter"});  // "Send File To Printer"
+    ASSERT_TRUE(session->WaitForText("Check To Make Sure That You Have", 5s));
+    session->SendKeys({"Space"});
+    ASSERT_TRUE(session->WaitForText("1 file(s) copied", 10s)) << session->Capture().Picture();
+    const PaneCapture shown = session->Capture();
+    EXPECT_EQ(shown.Text(19, 25, 24), "        1 file(s) copied");
+    EXPECT_EQ(shown.Text(21, 27, 27), " Press Any Key To Continue ");
+    EXPECT_FALSE(shown.Contains("Printer Is Not Responding"));
+    session->SendKeys({"Space"});
+    ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 5s));
+
+    ASSERT_EQ(spooler.JobsStarted(), 1);
+    EXPECT_EQ(spooler.JobData(1), bytes);
+    EXPECT_EQ(spooler.JobArguments(1), (std::vector<std::string>{"-s"}));
+    EXPECT_FALSE(std::filesystem::exists(docs.Path() / "pwned"));
+}
+
+TEST_F(PrintE2e, PrinterNotReadyIsReportedAndAKeyPrintsAllTheSame) {
+    spooler.SetSchedulerRunning(false);
+    orvante::testing::WriteFile(docs.Path() / "NOTES.TXT", "a note\r\n");
+    auto session = Start();
+    SelectTheOnlyFile(*session);
+
+    session->SendKeys({"Down", "Down", "Enter"});
+    ASSERT_TRUE(session->WaitForText("Check To Make Sure That You Have", 5s));
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("[Press Any Key When Ready]", 10s))
+        << session->Capture().Picture();
+    const PaneCapture error = session->Capture();
+    EXPECT_EQ(error.Text(8, 12, 28), "  ] SYSTEMS PRINTING ERROR [");
+    EXPECT_EQ(error.Text(10, 14, 25), "Printer Is Not Responding");
+    // Red frame on cyan, the message in black.
+    EXPECT_EQ(error.At(7, 11).foreground, PaneColor::Index(ansi::Red));
+    EXPECT_EQ(error.At(7, 11).background, PaneColor::Index(ansi::Cyan));
+    EXPECT_EQ(error.At(10, 14).foreground, PaneColor::Index(ansi::Black));
+    EXPECT_EQ(spooler.JobsStarted(), 0) << "nothing is printed before the key";
+
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("1 file(s) copied", 10s)) << session->Capture().Picture();
+    session->SendKeys({"Enter"});
+    ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 5s));
+    EXPECT_EQ(spooler.JobData(1), "a note\r\n");
+}
+
+}  // namespace
+}  // namespace orvante::e2e
