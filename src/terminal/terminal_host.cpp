@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -242,11 +243,16 @@ void TerminalHost::Poll(Machine& pc) {
 void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
     uint64_t now = NowMicros();
     if (gResized) TakeResize();
-    if (!refreshed_ || now - lastRefresh_ >= kRefreshMicros) Refresh(pc, now);
+    const bool refreshDue = !refreshed_ || now - lastRefresh_ >= kRefreshMicros;
+    if (refreshDue) Refresh(pc, now);
     if (ReadInput(pc, now)) return;
 
-    // Sleep until input, the deadline, or the end of a pending Escape.
+    // Sleep until input, the deadline, or the end of a pending Escape; and,
+    // when the refresh was held back to keep to the frame rate, no longer
+    // than until it may go out, so the program's last drawing is never left
+    // unshown while it waits.
     uint64_t wake = untilMicros;
+    if (!refreshDue) wake = std::min(wake, lastRefresh_ + kRefreshMicros);
     if (const uint64_t escape = parser_.Deadline(); escape != 0 && escape < wake) wake = escape;
     if (wake > now) {
         const uint64_t millis = (wake - now + 999) / 1000;
@@ -316,13 +322,16 @@ bool TerminalHost::StoreHeldKeys(Machine& pc) {
 }
 
 void TerminalHost::Refresh(Machine& pc, uint64_t now) {
-    lastRefresh_ = now;
     refreshed_ = true;
     const ScreenImage image = CaptureScreen(pc, pointer_);
     gLeaveRow = image.cursorRow + 1;
     gLeaveColumn = image.cursorColumn + 1;
     const std::string bytes = writer_.Render(image);
-    if (!bytes.empty()) Write(bytes);
+    if (bytes.empty()) return;
+    // Only a frame that went out counts against the frame rate, so the first
+    // change after a quiet spell is shown at once.
+    lastRefresh_ = now;
+    Write(bytes);
 }
 
 void TerminalHost::TakeResize() {
