@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvante {
+
+class Machine;
+struct SearchState;
+struct ViewerState;
+
+// The viewer's search: finds a text in the file without regard to the case
+// of a to z, from the window's top line, around the file once. The lines are
+// read through the table of line starts and, past its end, through the
+// indexer, so a search may index the rest of the file; the keyboard is not
+// read meanwhile (a progress box shows when it takes long).
+
+// F3: asks for the text in the search dialog and searches for it. attr is
+// the viewer's attribute variable: after a highlight it is -1, so that the
+// key loop's next redraw keeps the highlight.
+void SearchFromDialog(Machine& pc, ViewerState& v, int16_t& attr);
+
+// Searches for text as the dialog hands it over (not yet upper-cased): the
+// same text with the window where the last success left it continues that
+// search, anything else starts a new one from the window's top line. Shows
+// the match, highlighted, or the not-found box. True when it found one.
+bool SearchFor(Machine& pc, ViewerState& v, int16_t& attr, const std::string& text);
+
+// The search loop alone: runs from SearchLine until it meets a match (true)
+// or gives up (false), as the search state says.
+bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s);
+
+// Copies text with a to z turned into A to Z (nothing else changes).
+void UpperCaseInto(std::string_view text, std::string& into);
+
+}  // namespace orvante

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace orvante {
+
+class Machine;
+struct SearchState;
+
+// The search's two boxes, each over the top of the screen with the cells
+// under it saved in DialogSave and put back when it goes.
+
+// The dialog: " Enter Search Text: " and a 37-character field offering the
+// last search text, edited until Enter or Escape. True when Enter ended it on
+// a field that is not blank; text is then the field up to its last non-blank
+// character.
+bool AskSearchText(Machine& pc, SearchState& s, std::string& text);
+
+// "Match not found!" until a key is pressed; the key is discarded.
+void ShowMatchNotFound(Machine& pc, SearchState& s);
+
+}  // namespace orvante

@@ -1,0 +1,47 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvante {
+
+// Tells cheaply whether a line can hold the search text at all, so that the
+// search prepares and upper-cases only the few lines that can. It looks for
+// the text's longest run without blanks, each byte taken as the window shows
+// it (with the filter bit 7 cleared and control characters blank, a to z in
+// upper case, a tab as a blank). Tabs only ever widen into blanks and the
+// preparation only ever cuts a line, so a line without that run cannot hold
+// the text; it works the same on a line as read and on one prepared.
+class SearchSieve {
+public:
+    // searchText in upper case, with at least one character that is not a
+    // blank.
+    SearchSieve(const std::string& searchText, int16_t filter);
+
+    bool MayHold(std::string_view line) const;
+    // The first place at or after from where the run lies whole in the n
+    // bytes at p; n when there is none. The bytes may hold many lines: a CR
+    // or LF never shows as a character of the run, so only the byte a CR
+    // takes as its LF can join a run to the next line's first bytes (the
+    // caller tells by where the next line starts).
+    size_t FindRun(const char* p, size_t n, size_t from) const;
+    size_t RunLength() const { return run_.size(); }
+
+private:
+    bool RunAt(const char* at) const;
+
+    std::array<uint8_t, 256> shown_{};  // a byte as the search compares it
+    std::string run_;
+    // Where the run is first looked for: the pair of its characters from
+    // anchor_ on that is rarest in ordinary text. A byte shows as the pair's
+    // first character when (byte & keep_ | set_[0]) == want_[0], and the
+    // next byte as its second when the same holds with set_[1] and want_[1]
+    // (a one-character run takes any second byte).
+    size_t anchor_ = 0;
+    uint8_t keep_ = 0xFF;
+    uint8_t set_[2] = {0, 0}, want_[2] = {0, 0};
+};
+
+}  // namespace orvante

@@ -1,0 +1,104 @@
+#include "viewer/search_sieve.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "viewer/line_preparation.h"
+#include "viewer/search.h"
+
+namespace orvante {
+namespace {
+
+// Whether the search finds text in the line as read: prepared, upper-cased.
+bool ShownLineHolds(std::string raw, const std::string& text, int16_t filter) {
+    PrepareLine(raw, filter);
+    std::string shown;
+    UpperCaseInto(raw, shown);
+    return shown.find(text) != std::string::npos;
+}
+
+TEST(SearchSieve, NeverTurnsAwayALineThatHoldsTheText) {
+    // Bytes that fold, lose bit 7, turn blank or widen: letters of the texts
+    // in both cases and with bit 7, tabs (also with bit 7), control
+    // characters, character 0.
+    const std::string alphabet =
+        std::string("nNeEdDaA .x\t\x01\x7F") + '\0' + "\xCE\xE5\xC4\x89\x8E\xEE\xA0";
+    const std::vector<std::string> texts = {"N",  "NE",   "NEED",  "E N", "D  A",
+                                            " N", "NNNN", "A.XNE", "\xCE"};
+    std::mt19937 random(12345);
+    int held = 0, turnedAway = 0;
+    for (int i = 0; i < 40000; ++i) {
+        std::string raw(random() % 40, ' ');
+        for (char& c : raw)
+            c = alphabet[random() % alphabet.size()];
+        const std::string& text = texts[random() % texts.size()];
+        const int16_t filter = static_cast<int16_t>(random() % 2);
+        const bool holds = ShownLineHolds(raw, text, filter);
+        const SearchSieve sieve(text, filter);
+        const bool may = sieve.MayHold(raw);
+        ASSERT_TRUE(may || !holds)
+            << "text \"" << text << "\" filter " << filter << " line of " << raw.size();
+        held += holds;
+        turnedAway += !may;
+    }
+    // The cases are not all one way or the other.
+    EXPECT_GT(held, 1000);
+    EXPECT_GT(turnedAway, 1000);
+}
+
+TEST(SearchSieve, FindsTheRunWhereverItLiesAndOnlyThere) {
+    struct Case {
+        std::string line;
+        std::string text;
+        int16_t filter;
+        bool may;
+    };
+    const std::vector<Case> cases = {
+        {"needle", "NEEDLE", 1, true},
+        {"xxxxxxxneedle", "NEEDLE", 1, true},  // across an eight-byte word
+        {"xxxxxxxxxxxxxxxxneedle", "NEEDLE", 1, true},
+        {"xxxxxxxxxxxxxxxxneedl", "NEEDLE", 1, false},  // cut at the end
+        {"nEeDlE", "NEEDLE", 1, true},
+        {"\xEE\xE5\xE5\xE4\xEC\xE5", "NEEDLE", 1, true},   // bit 7 on every byte
+        {"\xEE\xE5\xE5\xE4\xEC\xE5", "NEEDLE", 0, false},  // kept without the filter
+        {"a n", "N", 1, true},
+        {"ab", "B", 1, true},
+        {"a", "AB", 1, false},
+        {"", "A", 1, false},
+        {"the end", "THE END", 1, true},
+        {"{x}", "[X]", 1, false},       // only a to z fold
+        {"at\tthe", "T THE", 1, true},  // a tab shows as blanks
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SearchSieve(c.text, c.filter).MayHold(c.line), c.may)
+            << "\"" << c.line << "\" for \"" << c.text << "\" filter " << c.filter;
+    }
+}
+
+TEST(UpperCaseInto, ChangesOnlyAToZ) {
+    std::string all;
+    for (int round = 0; round < 3; ++round) {
+        for (int b = 0; b < 256; ++b)
+            all += static_cast<char>(b);
+    }
+    // At every offset, so that each byte passes through every place of an
+    // eight-byte word and through the tail.
+    for (size_t from = 0; from < 16; ++from) {
+        const std::string text = all.substr(from);
+        std::string upper = "stale contents";
+        UpperCaseInto(text, upper);
+        ASSERT_EQ(upper.size(), text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const unsigned char want = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+            ASSERT_EQ(static_cast<unsigned char>(upper[i]), want) << "byte " << int{c};
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvante
