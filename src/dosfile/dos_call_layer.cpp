@@ -14,38 +14,14 @@ constexpr uint16_t kExtendedSharingViolation = 0x20;
 constexpr uint16_t kExtendedLockViolation = 0x21;
 constexpr size_t kLongestName = 78;
 
-FarPointer OwnHandler(Machine& pc, DosLayerState& state) {
+}  // namespace
+
+FarPointer OwnCriticalHandler(Machine& pc, DosLayerState& state) {
     if (state.ownCriticalHandler == FarPointer{}) {
         state.ownCriticalHandler = pc.Vectors().RegisterCriticalErrorHandler(
             [&pc](uint8_t number) { return CriticalErrorHandler(pc, number); });
     }
     return state.ownCriticalHandler;
-}
-
-}  // namespace
-
-DosLayerState& EnterDosLayer(Machine& pc) {
-    auto& state = pc.State<DosLayerState>();
-    state.savedCriticalHandler = pc.Vectors().Get(InterruptVectors::kCriticalError);
-    pc.Vectors().Set(InterruptVectors::kCriticalError, OwnHandler(pc, state));
-    state.dosMajorVersion = pc.Dos().GetVersion().major;
-    state.errorCode = 0;
-    state.criticalErrorSeen = 0;
-    return state;
-}
-
-void LeaveDosLayer(Machine& pc) {
-    pc.Vectors().Set(InterruptVectors::kCriticalError,
-                     pc.State<DosLayerState>().savedCriticalHandler);
-}
-
-DosLayerFrame::DosLayerFrame(Machine& machine)
-    : pc(machine), state(EnterDosLayer(machine)), saved_(state.savedCriticalHandler) {}
-
-DosLayerFrame::~DosLayerFrame() {
-    // The frame's own copy, in case a routine ran inside another.
-    state.savedCriticalHandler = saved_;
-    LeaveDosLayer(pc);
 }
 
 uint8_t CriticalErrorHandler(Machine& pc, uint8_t criticalErrorNumber) {

@@ -13,19 +13,44 @@ namespace orvante {
 
 // The gate every file routine of the toolkit goes through to DOS.
 
+// Where CriticalErrorHandler is registered, registering it on first use.
+FarPointer OwnCriticalHandler(Machine& pc, DosLayerState& state);
+
 // Installs CriticalErrorHandler in vector 24h (keeping the vector that was
 // there), reads the DOS version and clears the error code and the critical
-// error flag. Gives the layer's state.
-DosLayerState& EnterDosLayer(Machine& pc);
+// error flag. Gives the layer's state. Inline: every line read passes here.
+inline DosLayerState& EnterDosLayer(Machine& pc) {
+    auto& state = pc.State<DosLayerState>();
+    InterruptVectors& vectors = pc.Vectors();
+    state.savedCriticalHandler = vectors.Get(InterruptVectors::kCriticalError);
+    FarPointer own = state.ownCriticalHandler;
+    if (own == FarPointer{}) [[unlikely]]
+        own = OwnCriticalHandler(pc, state);
+    vectors.Set(InterruptVectors::kCriticalError, own);
+    state.dosMajorVersion = pc.Dos().GetVersion().major;
+    state.errorCode = 0;
+    state.criticalErrorSeen = 0;
+    return state;
+}
+
 // Puts back the vector 24h that EnterDosLayer found.
-void LeaveDosLayer(Machine& pc);
+inline void LeaveDosLayer(Machine& pc) {
+    pc.Vectors().Set(InterruptVectors::kCriticalError,
+                     pc.State<DosLayerState>().savedCriticalHandler);
+}
 
 // The frame of a file routine: the layer is entered for the guard's lifetime
 // and left on every way out, an exception included.
 class DosLayerFrame {
 public:
-    explicit DosLayerFrame(Machine& pc);
-    ~DosLayerFrame();
+    explicit DosLayerFrame(Machine& machine)
+        : pc(machine), state(EnterDosLayer(machine)), saved_(state.savedCriticalHandler) {}
+    ~DosLayerFrame() {
+        // The frame's own copy, in case a routine ran inside another; the
+        // same as LeaveDosLayer without looking the state up again.
+        state.savedCriticalHandler = saved_;
+        pc.Vectors().Set(InterruptVectors::kCriticalError, saved_);
+    }
     DosLayerFrame(const DosLayerFrame&) = delete;
     DosLayerFrame& operator=(const DosLayerFrame&) = delete;
 

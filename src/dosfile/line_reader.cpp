@@ -1,12 +1,16 @@
 #include "dosfile/line_reader.h"
 
+#include <bit>
 #include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dosfile/dos_call_layer.h"
 #include "dosfile/error_mapping.h"
 #include "platform/dos_file_system.h"
-#include "screen/string_access.h"
 
 namespace orvante {
 
@@ -27,6 +31,56 @@ const uint8_t* FirstLineEnd(const uint8_t* bytes, size_t n) {
     const size_t before = lf != nullptr ? static_cast<size_t>(lf - bytes) : n;
     const auto* cr = static_cast<const uint8_t*>(std::memchr(bytes, kCarriageReturn, before));
     return cr != nullptr ? cr : lf;
+}
+
+// Copies n bytes and gives the offset of the first CR or LF among them, or n.
+// With SSE2 the copy and the search are one pass over sixteen bytes at a
+// time, and nothing in the pass branches on the bytes: a read is one short
+// line whose end falls anywhere in it, so a search that stopped at the first
+// sixteen bytes holding it would mispredict on almost every line.
+size_t CopyAndFindLineEnd(const uint8_t* from, uint8_t* to, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+        const __m128i lf = _mm_set1_epi8(static_cast<char>(kLineFeed));
+        // Copies the sixteen bytes at an offset; bit i of the result stands
+        // for the byte at + i being a line end.
+        const auto step = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+            return static_cast<uint64_t>(static_cast<uint16_t>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+        };
+        // The first end in a group of up to 64 bytes from base, or all ones.
+        const auto firstIn = [](size_t base, uint64_t group) {
+            const size_t none = size_t{0} - static_cast<size_t>(group == 0);
+            return (base + static_cast<size_t>(std::countr_zero(group))) | none;
+        };
+        size_t first = n;
+        size_t base = 0;
+        for (; base + 64 <= n; base += 64) {
+            const uint64_t group =
+                step(base) | step(base + 16) << 16 | step(base + 32) << 32 | step(base + 48) << 48;
+            first = std::min(first, firstIn(base, group));
+        }
+        if (base < n) {
+            // The last 1 to 63 bytes: whole sixteens, then the last sixteen
+            // bytes taken where they end (bytes seen twice give the same
+            // bits twice), so that nothing past the n bytes is touched.
+            uint64_t group = 0;
+            size_t at = base;
+            for (; at + 16 < n; at += 16)
+                group |= step(at) << (at - base);
+            const size_t last = n - 16;
+            group |= last >= base ? step(last) << (last - base) : step(last) >> (base - last);
+            first = std::min(first, firstIn(base, group));
+        }
+        return first;
+    }
+#endif
+    std::memcpy(to, from, n);
+    const uint8_t* end = FirstLineEnd(from, n);
+    return end != nullptr ? static_cast<size_t>(end - from) : n;
 }
 
 }  // namespace
@@ -59,43 +113,59 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
     }
     auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
     const auto h = static_cast<uint16_t>(handle);
-    const auto read =
-        DosCall(frame, [&] { return pc.Files().Read(h, std::span<uint8_t>(bytes, n)); });
-    if (!read) return {};
-    if (!read->Ok()) {
-        MapDosError(pc, read->error);
-        return {};
-    }
-    const size_t r = read->value;
-    if (r == 0) {
-        MapDosError(pc, dos_condition::kEndOfFile);
-        return {};
+    DosFileSystem& files = pc.Files();
+
+    // The bytes read are searched and taken from where they are: in the
+    // handle's read buffer when it holds them all (the common case), so that
+    // the search does not wait on the copy into the caller's buffer just
+    // made; else the caller's buffer after a read through DOS.
+    const uint8_t* source = bytes;
+    size_t r = 0;
+    const uint8_t* end = nullptr;
+    int64_t back = 0;  // the pointer's move to the byte after the line end
+    if (const auto ahead = files.BufferedBytes(h); ahead.size() >= n) [[likely]] {
+        source = ahead.data();
+        r = n;
+        const size_t at = CopyAndFindLineEnd(source, bytes, n);
+        end = at < n ? source + at : nullptr;
+        back = static_cast<int64_t>(n);
+    } else {
+        const auto read =
+            DosCall(frame, [&] { return files.Read(h, std::span<uint8_t>(bytes, n)); });
+        if (!read) return {};
+        if (!read->Ok()) {
+            MapDosError(pc, read->error);
+            return {};
+        }
+        r = read->value;
+        if (r == 0) {
+            MapDosError(pc, dos_condition::kEndOfFile);
+            return {};
+        }
+        end = FirstLineEnd(bytes, r);
     }
 
     size_t length = r;
-    const uint8_t* end = FirstLineEnd(bytes, r);
     if (end != nullptr) {
         // A CR takes the byte after it as its LF unseen; an LF found first
         // ends the line alone.
-        length = static_cast<size_t>(end - bytes);
+        length = static_cast<size_t>(end - source);
         const size_t used = length + (*end == kCarriageReturn ? 2 : 1);
-        const auto moved = DosCall(frame, [&] {
-            return pc.Files().MoveFilePointer(h, kFromPosition,
-                                              static_cast<int64_t>(used) - static_cast<int64_t>(r));
-        });
+        back -= static_cast<int64_t>(r - used);
+    }
+    if (back != 0 || end != nullptr) {
+        const auto moved =
+            DosCall(frame, [&] { return files.MoveFilePointer(h, kFromPosition, back); });
         if (!moved || !moved->Ok()) {
             if (moved) MapDosError(pc, moved->error);
-            std::string piece;
-            AssignStringBytes(piece, bytes, static_cast<uint16_t>(length));
-            return piece;
+            return std::string(reinterpret_cast<const char*>(source), length);
         }
     }
-    if (length > 0 && bytes[length - 1] == kEndOfFileMark) --length;
+    if (length > 0 && source[length - 1] == kEndOfFileMark) --length;
     if (length == 0) return {};
     if (end == nullptr && r == n) MapDosError(pc, dos_condition::kTooSmall);
-    std::string piece;
-    AssignStringBytes(piece, bytes, static_cast<uint16_t>(length));
-    return piece;
+    // Built in place rather than assigned: the same bytes, one step less.
+    return std::string(reinterpret_cast<const char*>(source), length);
 }
 
 void SeekFile(Machine& pc, int16_t handle, int64_t offset) {

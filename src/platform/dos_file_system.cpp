@@ -27,7 +27,6 @@ constexpr int kDriveA = 0;
 constexpr int kDriveB = 1;
 constexpr int kDriveC = 2;
 constexpr uint16_t kStandardHandles = 5;  // stdin, stdout, stderr, aux, prn
-constexpr uint16_t kHandleCount = 20;     // DOS's default FILES per program
 constexpr size_t kReadBufferSize = 64 * 1024;
 constexpr int kRetryLimit = 100;  // a handler that always retries must not hang us
 constexpr size_t kSearchesKept = 32;
@@ -136,20 +135,6 @@ uint16_t OpenErrorOf(int error) {
 // What the critical-error handler told DOS to do.
 enum class Answer { Ignore, Retry, Fail };
 
-struct Handle {
-    int fd = -1;
-    int64_t position = 0;
-    // The read buffer: bytes of the file from bufferStart, as they were
-    // when they were read or last checked. A check is due when the
-    // program has polled the host since (it may have waited while
-    // someone changed the file).
-    std::vector<uint8_t> buffer;
-    int64_t bufferStart = 0;
-    size_t bufferLength = 0;
-    uint64_t checkedAtPoll = 0;
-    int64_t mtimeSeconds = 0;
-    int64_t mtimeNanos = 0;
-};
 struct Search {
     std::string hostDirectory;
     ElevenCharacterName pattern{};
@@ -164,7 +149,7 @@ struct DosFileSystem::Impl {
     Machine& pc;
     std::vector<std::string> currentDirectory;  // host components under the root
     DosDirectoryCache directories;
-    std::array<std::optional<Handle>, kHandleCount> handles;
+    std::array<std::optional<OpenHandle>, kHandleCount>& handles;
     std::array<bool, kStandardHandles> standardOpen{true, true, true, true, true};
     std::array<uint8_t, 128> defaultTransferArea{};
     std::span<uint8_t> transferArea{defaultTransferArea};
@@ -172,16 +157,10 @@ struct DosFileSystem::Impl {
     uint32_t nextSearchId = 1;
     uint16_t extendedError = 0;
 
-    Impl(DosFileSystem& s, Machine& machine) : self(s), pc(machine) {
+    Impl(DosFileSystem& s, Machine& machine) : self(s), pc(machine), handles(s.handles_) {
         std::vector<char> buf(4096);
         ++self.hostCalls_;
         if (::getcwd(buf.data(), buf.size()) != nullptr) currentDirectory = SplitHost(buf.data());
-    }
-
-    ~Impl() {
-        for (auto& h : handles) {
-            if (h) ::close(h->fd);
-        }
     }
 
     uint16_t Fail(uint16_t error) {
@@ -216,7 +195,7 @@ struct DosFileSystem::Impl {
         return Fail(dos_error::kFailOnCriticalError);
     }
 
-    Handle* HandleOf(uint16_t handle) {
+    OpenHandle* HandleOf(uint16_t handle) {
         if (handle < kHandleCount && handles[handle]) return &*handles[handle];
         return nullptr;
     }
@@ -308,7 +287,7 @@ struct DosFileSystem::Impl {
 
     // Checks the buffer against the file: bytes the file no longer has are
     // dropped, and so is everything when the file was written since.
-    bool CheckBuffer(Handle& h) {
+    bool CheckBuffer(OpenHandle& h) {
         struct stat st {};
         ++self.hostCalls_;
         if (::fstat(h.fd, &st) != 0) return false;
@@ -324,7 +303,7 @@ struct DosFileSystem::Impl {
 
     // Reads the file from the position into the buffer: the count read, or a
     // host errno.
-    DosResult<size_t> Fill(Handle& h, size_t atLeast) {
+    DosResult<size_t> Fill(OpenHandle& h, size_t atLeast) {
         h.bufferLength = 0;
         if (h.buffer.size() < std::max(kReadBufferSize, atLeast))
             h.buffer.resize(std::max(kReadBufferSize, atLeast));
@@ -336,9 +315,15 @@ struct DosFileSystem::Impl {
         }
         size_t got = 0;
         while (got < h.buffer.size()) {
+            // The host refuses a read whose end would pass the largest
+            // position; nothing is there anyway, so that is the file's end.
+            const int64_t at = h.position + static_cast<int64_t>(got);
+            const size_t room = static_cast<size_t>(std::min<uint64_t>(
+                h.buffer.size() - got,
+                static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - at)));
+            if (room == 0) break;
             ++self.hostCalls_;
-            const ssize_t n = ::pread(h.fd, h.buffer.data() + got, h.buffer.size() - got,
-                                      static_cast<off_t>(h.position + static_cast<int64_t>(got)));
+            const ssize_t n = ::pread(h.fd, h.buffer.data() + got, room, static_cast<off_t>(at));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return {static_cast<uint16_t>(errno), 0};
@@ -355,7 +340,7 @@ struct DosFileSystem::Impl {
 
     DosResult<uint16_t> Read(uint16_t handle, std::span<uint8_t> into) {
         if (IsStandard(handle)) return {0, 0};  // the devices have no input for us
-        Handle* h = HandleOf(handle);
+        OpenHandle* h = HandleOf(handle);
         if (h == nullptr) return {Fail(dos_error::kInvalidHandle), 0};
         const size_t want = std::min<size_t>(into.size(), 0xFFFF);
         if (want == 0) return {0, 0};
@@ -371,13 +356,17 @@ struct DosFileSystem::Impl {
                     return {Fail(dos_error::kFailOnCriticalError), 0};
                 continue;
             }
-            const int64_t end = h->bufferStart + static_cast<int64_t>(h->bufferLength);
-            bool served =
-                h->position >= h->bufferStart && h->position + static_cast<int64_t>(want) <= end;
+            // Measured from the buffer's start, so that a position near the
+            // largest one cannot overflow.
+            const auto holds = [&] {
+                return h->position >= h->bufferStart &&
+                       static_cast<uint64_t>(h->position - h->bufferStart) + want <=
+                           h->bufferLength;
+            };
+            bool served = holds();
             if (served && h->checkedAtPoll != pc.PollCount()) {
                 if (!CheckBuffer(*h)) return {Fail(dos_error::kInvalidHandle), 0};
-                served = h->position + static_cast<int64_t>(want) <=
-                         h->bufferStart + static_cast<int64_t>(h->bufferLength);
+                served = holds();
             }
             if (!served) {
                 const auto filled = Fill(*h, want);
@@ -402,7 +391,7 @@ struct DosFileSystem::Impl {
 
     DosResult<int64_t> Move(uint16_t handle, uint8_t method, int64_t offset) {
         if (IsStandard(handle)) return {0, 0};
-        Handle* h = HandleOf(handle);
+        OpenHandle* h = HandleOf(handle);
         if (h == nullptr) return {Fail(dos_error::kInvalidHandle), 0};
         int64_t from = 0;
         switch (method) {
@@ -527,7 +516,11 @@ struct DosFileSystem::Impl {
 DosFileSystem::DosFileSystem(Machine& machine)
     : pc_(machine), impl_(std::make_unique<Impl>(*this, machine)) {}
 
-DosFileSystem::~DosFileSystem() = default;
+DosFileSystem::~DosFileSystem() {
+    for (auto& h : handles_) {
+        if (h) ::close(h->fd);
+    }
+}
 
 DosResult<uint16_t> DosFileSystem::Open(std::string_view path, uint8_t accessCode) {
     pc_.NoteWork();
@@ -588,13 +581,11 @@ uint16_t DosFileSystem::Close(uint16_t handle) {
     return 0;
 }
 
-DosResult<uint16_t> DosFileSystem::Read(uint16_t handle, std::span<uint8_t> into) {
-    pc_.NoteWork();
+DosResult<uint16_t> DosFileSystem::ReadThroughHost(uint16_t handle, std::span<uint8_t> into) {
     return impl_->Read(handle, into);
 }
 
-DosResult<int64_t> DosFileSystem::MoveFilePointer(uint16_t handle, uint8_t method, int64_t offset) {
-    pc_.NoteWork();
+DosResult<int64_t> DosFileSystem::MoveThroughHost(uint16_t handle, uint8_t method, int64_t offset) {
     return impl_->Move(handle, method, offset);
 }
 

@@ -1,13 +1,17 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
 
 namespace orvante {
-
-class Machine;
 
 // The answer of a DOS service: DOS's error number (0 when the request
 // succeeded) and the value it gives back on success.
@@ -93,11 +97,51 @@ public:
     uint16_t Close(uint16_t handle);
     // 3Fh: reads up to into.size() bytes (at most 65,535) at the position;
     // the count read, 0 at the end of the file.
-    DosResult<uint16_t> Read(uint16_t handle, std::span<uint8_t> into);
+    DosResult<uint16_t> Read(uint16_t handle, std::span<uint8_t> into) {
+        pc_.NoteWork();
+        // Inline for the common case, a read the handle's buffer serves
+        // whole: the reader asks for one short line at a time.
+        const size_t want = into.size();
+        if (OpenHandle* h = BufferServing(handle); h != nullptr && want - 1 < 0xFFFF) [[likely]] {
+            const auto offset = static_cast<size_t>(h->position - h->bufferStart);
+            if (offset + want <= h->bufferLength) [[likely]] {
+                std::memcpy(into.data(), h->buffer.data() + offset, want);
+                h->position += static_cast<int64_t>(want);
+                return {0, static_cast<uint16_t>(want)};
+            }
+        }
+        return ReadThroughHost(handle, into);
+    }
+    // Not a DOS function: the bytes from the position on that the handle's
+    // read buffer holds and that a read would now take without asking the
+    // host; empty when a read needs the host (or will fail). The position
+    // stays. The line reader looks for a line's end in place, then moves on.
+    std::span<const uint8_t> BufferedBytes(uint16_t handle) {
+        pc_.NoteWork();
+        if (const OpenHandle* h = BufferServing(handle)) [[likely]] {
+            const auto offset = static_cast<size_t>(h->position - h->bufferStart);
+            return {h->buffer.data() + offset, h->bufferLength - offset};
+        }
+        return {};
+    }
     // 42h: method 0 from the start, 1 from the position, 2 from the end; the
     // new position. Positions are 64-bit; past the end is allowed, before the
     // start is not.
-    DosResult<int64_t> MoveFilePointer(uint16_t handle, uint8_t method, int64_t offset);
+    DosResult<int64_t> MoveFilePointer(uint16_t handle, uint8_t method, int64_t offset) {
+        pc_.NoteWork();
+        // Methods 0 and 1 only set the position: inline, so that the reader's
+        // step back after each line costs no call.
+        if (method <= 1 && handle < kHandleCount && handles_[handle]) [[likely]] {
+            OpenHandle& h = *handles_[handle];
+            const int64_t from = method == 0 ? 0 : h.position;
+            int64_t to = 0;
+            if (!__builtin_add_overflow(from, offset, &to) && to >= 0) [[likely]] {
+                h.position = to;
+                return {0, to};
+            }
+        }
+        return MoveThroughHost(handle, method, offset);
+    }
 
     // 19h: 0 for A.
     uint8_t GetCurrentDrive();
@@ -139,8 +183,44 @@ public:
     uint64_t HostCalls() const { return hostCalls_; }
 
 private:
+    static constexpr uint16_t kHandleCount = 20;  // DOS's default FILES per program
+
+    // An open file: its host descriptor, position and read buffer.
+    struct OpenHandle {
+        // Declared, so that the handle is known to be default-constructible
+        // before this class is complete.
+        OpenHandle() noexcept {}
+        int fd = -1;
+        int64_t position = 0;
+        // The read buffer: bytes of the file from bufferStart, as they were
+        // when they were read or last checked. A check is due when the
+        // program has polled the host since (it may have waited while
+        // someone changed the file).
+        std::vector<uint8_t> buffer;
+        int64_t bufferStart = 0;
+        size_t bufferLength = 0;
+        uint64_t checkedAtPoll = 0;
+        int64_t mtimeSeconds = 0;
+        int64_t mtimeNanos = 0;
+    };
+
+    // The open handle whose buffer holds the byte at its position and is
+    // known to be current; nullptr when a read must go to the host first.
+    OpenHandle* BufferServing(uint16_t handle) {
+        if (handle >= kHandleCount || !handles_[handle] || readFaultPending_) return nullptr;
+        OpenHandle& h = *handles_[handle];
+        const int64_t offset = h.position - h.bufferStart;
+        if (h.checkedAtPoll != pc_.PollCount() || offset < 0 ||
+            static_cast<uint64_t>(offset) >= h.bufferLength)
+            return nullptr;
+        return &h;
+    }
+    DosResult<uint16_t> ReadThroughHost(uint16_t handle, std::span<uint8_t> into);
+    DosResult<int64_t> MoveThroughHost(uint16_t handle, uint8_t method, int64_t offset);
+
     struct Impl;
     Machine& pc_;
+    std::array<std::optional<OpenHandle>, kHandleCount> handles_;
     std::unique_ptr<Impl> impl_;
     bool readFaultPending_ = false;
     uint64_t hostCalls_ = 0;

@@ -63,8 +63,8 @@ Machine::Machine(MachineConfig config, Host& host)
 
 Machine::~Machine() = default;
 
-DosFileSystem& Machine::Files() {
-    if (!files_) files_ = std::make_unique<DosFileSystem>(*this);
+DosFileSystem& Machine::MakeFiles() {
+    files_ = std::make_unique<DosFileSystem>(*this);
     return *files_;
 }
 
@@ -104,10 +104,6 @@ void Machine::PollHost() {
         workAtLastPoll_ = work_;
     }
     host_->Poll(*this);
-}
-
-void Machine::NoteWork() {
-    if ((++work_ & 0x3FF) == 0) host_->Poll(*this);
 }
 
 }  // namespace orvante

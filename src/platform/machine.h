@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,7 +55,11 @@ public:
     MouseDriver& Mouse() { return mouse_; }
     InterruptVectors& Vectors() { return vectors_; }
     DosKernel& Dos() { return dos_; }
-    DosFileSystem& Files();
+    DosFileSystem& Files() {
+        if (DosFileSystem* files = files_.get()) [[likely]]
+            return *files;
+        return MakeFiles();
+    }
     PrinterDevice& Printer();  // PRN, the host's print spooler
 
     // The timer tick count at 0040:006C, brought up to date from the host's
@@ -74,7 +79,10 @@ public:
     // Services that do real work (DOS, video BIOS) note it, so that polls
     // between units of work are not taken for idle ones, and long work still
     // lets the host refresh the display now and then.
-    void NoteWork();
+    void NoteWork() {
+        if ((++work_ & 0x3FF) == 0) [[unlikely]]
+            host_->Poll(*this);
+    }
     // How often the program has polled the host: a cache of host state made
     // before the last poll may be out of date (the program has waited).
     uint64_t PollCount() const { return polls_; }
@@ -82,16 +90,14 @@ public:
     // The program's state of one subsystem, created on first use.
     template <class T>
     T& State() {
-        // A slot per state type, numbered once per process: the file
-        // toolkit reaches its state several times per line read, and hashing
-        // a type's name each time cost more than the reading.
-        static const size_t index = NextStateIndex();
-        if (index < states_.size() && states_[index]) [[likely]] {
-            return *static_cast<T*>(states_[index].get());
+        // The first few types are found in a plain array, without going
+        // through the vector that owns them.
+        const size_t index = StateIndex<T>();
+        if (index < kQuickStates) [[likely]] {
+            if (void* state = quickStates_[index]) [[likely]]
+                return *static_cast<T*>(state);
         }
-        if (index >= states_.size()) states_.resize(index + 1);
-        states_[index] = std::make_shared<T>();
-        return *static_cast<T*>(states_[index].get());
+        return MakeState<T>(index);
     }
 
 private:
@@ -112,10 +118,28 @@ private:
     uint64_t workAtLastPoll_ = 0;
     unsigned idlePolls_ = 0;
     uint64_t polls_ = 0;
+    DosFileSystem& MakeFiles();
     static size_t NextStateIndex() {
         static size_t next = 0;
         return next++;
     }
+    // A slot per state type, numbered once per process: the file toolkit
+    // reaches its state several times per line read, and hashing a type's
+    // name each time cost more than the reading.
+    template <class T>
+    static size_t StateIndex() {
+        static const size_t index = NextStateIndex();
+        return index;
+    }
+    template <class T>
+    [[gnu::noinline]] T& MakeState(size_t index) {
+        if (index >= states_.size()) states_.resize(index + 1);
+        if (!states_[index]) states_[index] = std::make_shared<T>();
+        if (index < kQuickStates) quickStates_[index] = states_[index].get();
+        return *static_cast<T*>(states_[index].get());
+    }
+    static constexpr size_t kQuickStates = 32;
+    std::array<void*, kQuickStates> quickStates_{};
     std::vector<std::shared_ptr<void>> states_;
 };
 

@@ -1,0 +1,137 @@
+// What the read buffer lends without a read (BufferedBytes), and the reads and
+// moves it serves on its own: the same bytes a read through the host gives,
+// and never bytes the buffer is not sure of.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../dosfile/temp_tree.h"
+#include "headless/headless_host.h"
+#include "platform/dos_file_system.h"
+
+namespace orvante {
+namespace {
+
+using testing::TempTree;
+namespace fs = std::filesystem;
+
+std::string Text(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+class BufferedBytes : public ::testing::Test {
+protected:
+    BufferedBytes() {
+        EXPECT_TRUE(files().SetCurrentHostDirectory(tree.Path()));
+        for (int i = 0; i < 10000; ++i)
+            text += "row " + std::to_string(i) + "\n";
+        tree.Write("rows.txt", text);
+        handle = files().Open("ROWS.TXT", 0).value;
+    }
+    DosFileSystem& files() { return pc.machine.Files(); }
+    std::string Read(size_t n) {
+        std::vector<uint8_t> into(n);
+        const auto got = files().Read(handle, into);
+        return got.Ok() ? std::string(into.begin(), into.begin() + got.value) : "error";
+    }
+    int64_t Position() { return files().MoveFilePointer(handle, 1, 0).value; }
+
+    TempTree tree;
+    HeadlessPc pc;
+    std::string text;
+    uint16_t handle = 0;
+};
+
+TEST_F(BufferedBytes, NothingIsLentBeforeTheFirstRead) {
+    EXPECT_TRUE(files().BufferedBytes(handle).empty());
+    EXPECT_EQ(Read(4), "row ");
+    const auto ahead = files().BufferedBytes(handle);
+    ASSERT_FALSE(ahead.empty());
+    // The rest of the buffer from the position on, and the position stays.
+    EXPECT_EQ(Text(ahead), text.substr(4, ahead.size()));
+    EXPECT_EQ(Position(), 4);
+    EXPECT_EQ(Text(files().BufferedBytes(handle)), Text(ahead));
+}
+
+TEST_F(BufferedBytes, FollowTheReadsAndMovesToTheBufferEnd) {
+    EXPECT_EQ(Read(1), "r");
+    const size_t held = files().BufferedBytes(handle).size() + 1;
+    ASSERT_LT(held, text.size());  // the file is longer than one buffer
+    for (const int64_t at : {int64_t{0}, int64_t{1000}, static_cast<int64_t>(held) - 1}) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(files().MoveFilePointer(handle, 0, at).value, at);
+        const auto ahead = files().BufferedBytes(handle);
+        EXPECT_EQ(ahead.size(), held - static_cast<size_t>(at));
+        EXPECT_EQ(Text(ahead), text.substr(static_cast<size_t>(at), ahead.size()));
+    }
+    // At the end of what is buffered, and before its start, a read needs the
+    // host first.
+    ASSERT_TRUE(files().MoveFilePointer(handle, 0, static_cast<int64_t>(held)).Ok());
+    EXPECT_TRUE(files().BufferedBytes(handle).empty());
+    EXPECT_EQ(Read(3), text.substr(held, 3));
+    ASSERT_TRUE(files().MoveFilePointer(handle, 0, 0).Ok());
+    EXPECT_TRUE(files().BufferedBytes(handle).empty());
+}
+
+TEST_F(BufferedBytes, NoneAfterAWaitUntilAReadHasCheckedTheFile) {
+    EXPECT_EQ(Read(8), "row 0\nro");
+    fs::resize_file(tree.Root() / "rows.txt", 12);
+    pc.machine.PollHost();  // the program waited: the file may have changed
+    EXPECT_TRUE(files().BufferedBytes(handle).empty());
+    EXPECT_EQ(Read(82), "w 1\n");
+    ASSERT_TRUE(files().MoveFilePointer(handle, 0, 8).Ok());
+    EXPECT_EQ(Text(files().BufferedBytes(handle)), "w 1\n");  // what the file still has
+}
+
+TEST_F(BufferedBytes, NoneForAPendingFaultOrAHandleWithoutABuffer) {
+    EXPECT_EQ(Read(2), "ro");
+    files().InjectReadFault();
+    EXPECT_TRUE(files().BufferedBytes(handle).empty());  // the next read raises the fault
+    for (const uint16_t other :
+         {uint16_t{0}, uint16_t{4}, uint16_t{19}, uint16_t{20}, uint16_t{0xFFFF}}) {
+        EXPECT_TRUE(files().BufferedBytes(other).empty()) << other;
+    }
+}
+
+TEST_F(BufferedBytes, ReadsAndMovesServedByTheBufferCostNoHostCall) {
+    EXPECT_EQ(Read(1), "r");
+    const uint64_t calls = files().HostCalls();
+    ASSERT_TRUE(files().MoveFilePointer(handle, 0, 0).Ok());
+    std::string again;
+    for (size_t at = 0; at < 5000; at += 82) {
+        std::array<uint8_t, 82> piece{};
+        ASSERT_EQ(files().Read(handle, piece).value, 82);
+        again.append(piece.begin(), piece.end());
+        ASSERT_EQ(files().MoveFilePointer(handle, 1, -10).value, static_cast<int64_t>(at + 72));
+        ASSERT_EQ(files().MoveFilePointer(handle, 1, 10).value, static_cast<int64_t>(at + 82));
+    }
+    EXPECT_EQ(files().HostCalls(), calls);
+    EXPECT_EQ(again, text.substr(0, again.size()));
+}
+
+TEST_F(BufferedBytes, MovesBeforeTheStartOrPastTheLargestPositionAreRefused) {
+    EXPECT_EQ(Read(5), "row 0");
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Move {
+        uint8_t method;
+        int64_t offset;
+    };
+    for (const Move m : {Move{0, -1}, Move{1, -6}, Move{1, kMax}, Move{1, -kMax - 1}}) {
+        SCOPED_TRACE(::testing::Message() << int{m.method} << " " << m.offset);
+        EXPECT_EQ(files().MoveFilePointer(handle, m.method, m.offset).error,
+                  dos_error::kNegativeSeek);
+        EXPECT_EQ(Position(), 5);  // a refused move leaves the position
+    }
+    EXPECT_EQ(files().MoveFilePointer(handle, 1, -5).value, 0);
+    EXPECT_EQ(files().MoveFilePointer(handle, 0, kMax).value, kMax);
+    EXPECT_EQ(Read(4), "");  // far past the end: nothing there
+    EXPECT_EQ(files().MoveFilePointer(handle, 1, 1).error, dos_error::kNegativeSeek);
+    EXPECT_EQ(files().GetExtendedError(), dos_error::kNegativeSeek);
+}
+
+}  // namespace
+}  // namespace orvante
