@@ -1,7 +1,8 @@
 // The viewer through the headless host on a large generated CR LF file and
 // a 1 KiB one: the first page, End (everything indexed, last page shown),
 // the background indexer's pace and its longest unit between two looks at
-// the keyboard, and the line table's bytes per line. Times are set beside
+// the keyboard, the line table's bytes per line, and the one-line step the
+// search reads with, for comparison. Times are set beside
 // `wc -l` on the same file in the same run.
 //
 // ORVANTE_BENCH_BYTES sets the size of the large file (default 256 MiB; the
@@ -151,6 +152,20 @@ void End(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
 }
 
+// The viewer's state on the big file after the first page, as the key loop
+// finds it.
+bool OpenBig(HeadlessPc& pc, benchmark::State& state) {
+    pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
+    ViewerState& v = Viewer(pc.machine);
+    std::string name = "BIG.TXT";
+    Locate(pc.machine, 3, 2);
+    SetUpWindow(pc.machine, v, name, 76, 18, 0x1E, 1);
+    DrawFrame(pc.machine, v, 0x1E);
+    if (OpenAndReadFirstPage(pc.machine, v, name)) return true;
+    state.SkipWithError("cannot open the file");
+    return false;
+}
+
 // The background indexer alone, unit after unit as the key loop runs it,
 // and the longest unit: the longest a key can wait.
 void IdleIndexer(benchmark::State& state) {
@@ -158,16 +173,8 @@ void IdleIndexer(benchmark::State& state) {
     double seconds = 0, longestUnit = 0;
     for (auto _ : state) {
         HeadlessPc pc;
-        pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
+        if (!OpenBig(pc, state)) return;
         ViewerState& v = Viewer(pc.machine);
-        std::string name = "BIG.TXT";
-        Locate(pc.machine, 3, 2);
-        SetUpWindow(pc.machine, v, name, 76, 18, 0x1E, 1);
-        DrawFrame(pc.machine, v, 0x1E);
-        if (!OpenAndReadFirstPage(pc.machine, v, name)) {
-            state.SkipWithError("cannot open the file");
-            return;
-        }
         const auto start = Clock::now();
         while (v.IndexComplete == 0) {
             const auto unit = Clock::now();
@@ -183,10 +190,40 @@ void IdleIndexer(benchmark::State& state) {
     state.counters["longest_unit_ms"] = longestUnit * 1000.0;
 }
 
+// The search's way through the file, one line read and prepared at a time:
+// what the block indexer is set beside. It must find the same lines and the
+// same longest line as the block indexer.
+void LineByLine(benchmark::State& state) {
+    double seconds = 0;
+    for (auto _ : state) {
+        int64_t lines[2] = {0, 0};
+        int32_t longest[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            HeadlessPc pc;
+            if (!OpenBig(pc, state)) return;
+            ViewerState& v = Viewer(pc.machine);
+            const auto start = Clock::now();
+            while (v.IndexComplete == 0)
+                way == 0 ? IndexNextLine(pc.machine, v) : IndexWhileIdle(pc.machine, v);
+            if (way == 0) seconds += Since(start);
+            lines[way] = v.IndexedCount;
+            longest[way] = v.LongestLine;
+            CloseWindow(pc.machine, v);
+        }
+        if (lines[0] != lines[1] || longest[0] != longest[1]) {
+            state.SkipWithError("the two ways indexed the file differently");
+            return;
+        }
+    }
+    const double perPass = seconds / static_cast<double>(state.iterations());
+    state.counters["times_wc_l"] = perPass / Files().Wc();
+}
+
 BENCHMARK_CAPTURE(FirstPage, small_1KiB, "SMALL.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(FirstPage, big, "BIG.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(End)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(IdleIndexer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(LineByLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace orvante::bench

@@ -1,11 +1,18 @@
 #include "viewer/indexer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <span>
+#include <vector>
 
+#include "dosfile/block_reader.h"
 #include "dosfile/dos_error.h"
 #include "dosfile/line_reader.h"
+#include "platform/machine.h"
 #include "viewer/line_preparation.h"
+#include "viewer/line_scanner.h"
 #include "viewer/paging.h"
 #include "viewer/progress_box.h"
 #include "viewer/string_helpers.h"
@@ -15,71 +22,156 @@ namespace orvante {
 
 namespace {
 
-constexpr int64_t kIdleLines = 4096;
+// The most the indexer reads at a time; a block stays in the cache while it
+// is scanned.
+constexpr size_t kBlockBytes = 256 * 1024;
+// A unit of background indexing between two looks at the keyboard.
 constexpr int64_t kIdleBytes = 64 * 1024;
-constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
+// Read past a unit's bytes, so that its last line mostly ends in the block.
+constexpr int64_t kUnitSlack = 4 * 1024;
+constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max() / 2;
 
-enum class PrepareIndexed : bool { No = false, Yes = true };
+struct IndexerBlock {
+    std::vector<uint8_t> bytes;
+};
 
 void FinishIndexing(Machine& pc, ViewerState& v) {
     v.IndexComplete = -1;
     SeekToLine(pc, v, v.NextLine);
 }
 
-// Reads lines from IndexedCount on, seeking once and then reading on, until
-// maxLines lines or about maxBytes of the file are read or the file ends.
-// Only the search needs the line's text; elsewhere its prepared length is
-// measured without building it.
-void IndexLines(Machine& pc, ViewerState& v, int64_t maxLines, int64_t maxBytes,
-                PrepareIndexed prepare) {
+// Reads the line at start (from 1) the way the window reads lines; false when
+// the file gives no line there, which ends the index.
+bool ReadIndexLine(Machine& pc, ViewerState& v, int64_t start, LineRead& read) {
+    read = ReadWholeLine(pc, v, v.IndexLine, GuardFirstPiece::Yes);
+    const bool atEnd = read.code == kDosInputPastEnd && v.IndexLine.empty();
+    const bool failed = read.code != 0 && read.code != kDosInputPastEnd;
+    // A read error, or a file that no longer gives bytes where it did, ends
+    // the index here rather than counting empty lines forever.
+    if (atEnd || failed || read.nextStart <= start) {
+        v.IndexLine.clear();
+        FinishIndexing(pc, v);
+        return false;
+    }
+    return true;
+}
+
+void NoteLine(ViewerState& v, int64_t nextStart) {
+    v.LineStarts.Record(v.IndexedCount + 1, nextStart);
+    ++v.IndexedCount;
+}
+
+// Indexes from line IndexedCount on, a block of the file at a time, until
+// about budget bytes are indexed or the file ends. The scanner finds the
+// lines; the rare line it cannot measure is read the usual way, and when
+// that read ends elsewhere than the scanner said (the file changed), the
+// unit ends there and the next one goes on from the line read. The progress
+// box, when there is one, hears after every block how far the file is read.
+void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progress) {
     if (v.IndexComplete != 0) return;
-    if (!SeekToLine(pc, v, v.IndexedCount)) {
+    // The line-by-line indexer looked at string space before every line.
+    StringSpaceGuard(pc);
+    if (!v.LineStarts.Known(v.IndexedCount)) {
         FinishIndexing(pc, v);
         return;
     }
-    const int64_t first = v.LineStarts.Start(v.IndexedCount);
-    for (int64_t n = 0; n < maxLines; ++n) {
-        const int64_t start = v.LineStarts.Start(v.IndexedCount);
-        const LineRead read = ReadWholeLine(pc, v, v.IndexLine, GuardFirstPiece::Yes);
-        const bool atEnd = read.code == kDosInputPastEnd && v.IndexLine.empty();
-        const bool failed = read.code != 0 && read.code != kDosInputPastEnd;
-        // A read error, or a file that no longer gives bytes where it did,
-        // ends the index here rather than counting empty lines forever.
-        if (atEnd || failed || read.nextStart <= start) {
-            v.IndexLine.clear();
+    const int64_t first = v.LineStarts.Start(v.IndexedCount) - 1;
+    SeekFile(pc, v.Handle, first);
+    if (DosErrorFlag(pc) != 0) {
+        FinishIndexing(pc, v);
+        return;
+    }
+
+    std::vector<uint8_t>& block = pc.State<IndexerBlock>().bytes;
+    block.resize(kBlockBytes);
+    LineScanner scanner(first);
+    int64_t base = first;       // the offset of block[0]
+    size_t kept = 0;            // bytes of an unfinished line carried to block[0]
+    bool moved = false;         // a line read moved the file's position
+    int64_t lineStart = first;  // of the line taken next
+
+    // Records a line the scanner found; false ends the unit.
+    const auto take = [&](const ScannedLine& line) {
+        if (!line.readIt) {
+            NoteLine(v, line.next + 1);
+        } else {
+            SeekFile(pc, v.Handle, lineStart);
+            moved = true;
+            LineRead read;
+            if (!ReadIndexLine(pc, v, lineStart + 1, read)) return false;
+            v.LongestLine = std::max(v.LongestLine, PreparedLength(v.IndexLine));
+            NoteLine(v, read.nextStart);
+            if (read.nextStart != line.next + 1) return false;
+        }
+        lineStart = line.next;
+        return line.next - first < budget;
+    };
+
+    for (;;) {
+        if (moved) {
+            SeekFile(pc, v.Handle, base + static_cast<int64_t>(kept));
+            moved = false;
+        }
+        const int64_t unitLeft = first + budget + kUnitSlack - (base + static_cast<int64_t>(kept));
+        const size_t want = static_cast<size_t>(
+            std::clamp<int64_t>(unitLeft, 1, static_cast<int64_t>(block.size() - kept)));
+        const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(block).subspan(kept, want));
+        if (got < 0) {
             FinishIndexing(pc, v);
             return;
         }
-        v.LineStarts.Record(v.IndexedCount + 1, read.nextStart);
-        if (prepare == PrepareIndexed::Yes) {
-            PrepareLine(v.IndexLine, v.Filter);
-            v.LongestLine = static_cast<int32_t>(MaxInt(v.LongestLine, StringLength(v.IndexLine)));
-        } else {
-            v.LongestLine =
-                static_cast<int32_t>(MaxInt(v.LongestLine, PreparedLength(v.IndexLine)));
+        const size_t length = kept + static_cast<size_t>(got);
+        const std::span<const uint8_t> bytes(block.data(), length);
+        if (got == 0) {
+            ScannedLine last{};
+            if (scanner.LastLine(bytes, base, v.LongestLine, last) && !take(last)) return;
+            FinishIndexing(pc, v);
+            return;
         }
-        ++v.IndexedCount;
-        if (read.nextStart - first >= maxBytes) return;
+        if (!scanner.Scan(bytes, base, v.LongestLine, take)) return;
+        if (progress != nullptr) progress->Update(base + static_cast<int64_t>(length));
+
+        // The unfinished line goes to the front of the block, unless it
+        // fills the block: then the scanner keeps what it needs of it.
+        const int64_t end = base + static_cast<int64_t>(length);
+        const int64_t carry = end - scanner.LineStart();
+        if (carry > 0 && static_cast<size_t>(carry) < block.size()) {
+            std::memmove(block.data(), block.data() + (length - static_cast<size_t>(carry)),
+                         static_cast<size_t>(carry));
+            kept = static_cast<size_t>(carry);
+            base = scanner.LineStart();
+        } else {
+            kept = 0;
+            base = end;
+        }
     }
 }
 
 }  // namespace
 
 void IndexNextLine(Machine& pc, ViewerState& v) {
-    IndexLines(pc, v, 1, kUnlimited, PrepareIndexed::Yes);
+    if (v.IndexComplete != 0) return;
+    if (!SeekToLine(pc, v, v.IndexedCount)) {
+        FinishIndexing(pc, v);
+        return;
+    }
+    LineRead read;
+    if (!ReadIndexLine(pc, v, v.LineStarts.Start(v.IndexedCount), read)) return;
+    PrepareLine(v.IndexLine, v.Filter);
+    v.LongestLine = std::max(v.LongestLine, StringLength(v.IndexLine));
+    NoteLine(v, read.nextStart);
 }
 
 void IndexWhileIdle(Machine& pc, ViewerState& v) {
-    IndexLines(pc, v, kIdleLines, kIdleBytes, PrepareIndexed::No);
+    IndexBlocks(pc, v, kIdleBytes, nullptr);
 }
 
 void IndexToEnd(Machine& pc, ViewerState& v) {
     if (v.IndexComplete != 0) return;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
-    while (v.IndexComplete == 0) {
-        IndexLines(pc, v, kIdleLines, kUnlimited, PrepareIndexed::No);
-        progress.Update(v.LineStarts.Start(v.IndexedCount) - 1);
-    }
+    // More than one pass only when the file changed under the scan.
+    while (v.IndexComplete == 0)
+        IndexBlocks(pc, v, kUnlimited, &progress);
 }
 
 }  // namespace orvante

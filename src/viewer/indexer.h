@@ -11,12 +11,12 @@ struct ViewerState;
 
 // One line, prepared into IndexLine (the search reads lines this way).
 void IndexNextLine(Machine& pc, ViewerState& v);
-// A small unit of indexing between two looks at the keyboard: a few thousand
-// lines or some 64 KiB of the file, whichever comes first, so that a key is
-// answered at once.
+// A small unit of indexing between two looks at the keyboard: the lines in
+// some 64 KiB of the file, read as one block and scanned for line ends, so
+// that a key is answered at once.
 void IndexWhileIdle(Machine& pc, ViewerState& v);
-// The rest of the file, without looking at the keyboard; a progress box
-// shows when this takes long.
+// The rest of the file, block after block, without looking at the keyboard;
+// a progress box shows when this takes long.
 void IndexToEnd(Machine& pc, ViewerState& v);
 
 }  // namespace orvante

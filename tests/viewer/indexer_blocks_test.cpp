@@ -1,0 +1,311 @@
+// The block indexer (the background unit and End) against the line-by-line
+// step the search uses: on every file both must find the same line starts,
+// the same longest prepared line, and leave the same state behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dosfile/dos_error.h"
+#include "dosfile/line_reader.h"
+#include "headless/headless_host.h"
+#include "platform/dos_file_system.h"
+#include "screen/console.h"
+#include "viewer/indexer.h"
+#include "viewer/line_preparation.h"
+#include "viewer/viewer_state.h"
+#include "viewer/window_frame.h"
+#include "viewer_test_support.h"
+
+namespace orvante::testing {
+namespace {
+
+// What an indexing left behind.
+struct Outcome {
+    std::vector<int64_t> starts;  // of lines 1 to LineStarts.Count()
+    int64_t indexedCount = 0;
+    int32_t longestLine = 0;
+    int16_t indexComplete = 0;
+    int64_t position = -1;  // the file's read position afterwards
+    int64_t calls = 0;      // how many calls it took
+};
+
+enum class Way { LineByLine, IdleUnits, End };
+
+const char* Name(Way way) {
+    switch (way) {
+        case Way::LineByLine:
+            return "line by line";
+        case Way::IdleUnits:
+            return "idle units";
+        case Way::End:
+            return "End";
+    }
+    return "";
+}
+
+// A fresh machine with the viewer's state on the file, nothing indexed yet
+// but the start of line 1 (as the window's first read leaves it before its
+// lines are read).
+class Indexing {
+public:
+    explicit Indexing(const std::string& bytes) {
+        dir_.Write("INDEXED.TXT", bytes);
+        EXPECT_TRUE(pc_.machine.Files().SetCurrentHostDirectory(dir_.Path()));
+        std::string name = "INDEXED.TXT";
+        Locate(pc_.machine, 3, 2);
+        SetUpWindow(pc_.machine, V(), name, 76, 18, 0x1E, 1);
+        OpenFile(pc_.machine, name, V().Handle);
+        EXPECT_EQ(DosErrorCode(pc_.machine), 0);
+        V().NextLine = 1;
+        V().IndexedCount = 1;
+        V().LineStarts.Record(1, 1);
+    }
+    ~Indexing() { CloseWindow(pc_.machine, V()); }
+
+    Machine& M() { return pc_.machine; }
+    ViewerState& V() { return Viewer(pc_.machine); }
+
+    Outcome Run(Way way) {
+        Outcome out;
+        while (V().IndexComplete == 0 && out.calls < 10'000'000) {
+            ++out.calls;
+            switch (way) {
+                case Way::LineByLine:
+                    IndexNextLine(M(), V());
+                    break;
+                case Way::IdleUnits:
+                    IndexWhileIdle(M(), V());
+                    break;
+                case Way::End:
+                    IndexToEnd(M(), V());
+                    break;
+            }
+        }
+        return Snapshot(out);
+    }
+
+    Outcome Snapshot(Outcome out) {
+        for (int64_t line = 1; line <= V().LineStarts.Count(); ++line)
+            out.starts.push_back(V().LineStarts.Start(line));
+        out.indexedCount = V().IndexedCount;
+        out.longestLine = V().LongestLine;
+        out.indexComplete = V().IndexComplete;
+        out.position = FilePosition(M(), V().Handle);
+        return out;
+    }
+
+private:
+    HeadlessPc pc_;
+    TempFolder dir_;
+};
+
+// Indexes the bytes all three ways and expects the same outcome, starts
+// compared one by one so that a failure names the first line that differs.
+void ExpectSameIndex(const std::string& what, const std::string& bytes) {
+    SCOPED_TRACE(what);
+    const Outcome reference = Indexing(bytes).Run(Way::LineByLine);
+    ASSERT_EQ(reference.indexComplete, -1);
+    for (const Way way : {Way::IdleUnits, Way::End}) {
+        SCOPED_TRACE(Name(way));
+        const Outcome got = Indexing(bytes).Run(way);
+        EXPECT_EQ(got.indexComplete, -1);
+        EXPECT_EQ(got.indexedCount, reference.indexedCount);
+        EXPECT_EQ(got.longestLine, reference.longestLine);
+        EXPECT_EQ(got.position, reference.position);
+        ASSERT_EQ(got.starts.size(), reference.starts.size());
+        for (size_t i = 0; i < got.starts.size(); ++i)
+            ASSERT_EQ(got.starts[i], reference.starts[i]) << "start of line " << i + 1;
+    }
+}
+
+std::string Repeat(const std::string& s, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
+// Short lines of x up to offset at, then the tail there: a tail's first
+// byte falls exactly at offset at.
+std::string TailAt(size_t at, const std::string& tail) {
+    std::string out;
+    while (out.size() + 42 < at)
+        out += std::string(40, 'x') + "\r\n";
+    out += std::string(at - out.size(), 'y');
+    return out + tail;
+}
+
+struct FileCase {
+    std::string what;
+    std::string bytes;
+};
+
+TEST(BlockIndexer, FindsTheLinesTheLineReaderFinds) {
+    const std::vector<FileCase> cases{
+        {"empty file", ""},
+        {"one line without an end", "abc"},
+        {"a single CR LF", "\r\n"},
+        {"a single LF", "\n"},
+        {"CR as the last byte of the file", "abc\r"},
+        {"lone CR takes the next byte", "a\rbc\r\rd\re"},
+        {"LF CR", "a\n\rb\n\r"},
+        {"mixed line ends", "a\r\nb\nc\r\n\nd\n\r\n\r\re\r"},
+        {"empty lines only", Repeat("\n", 5000) + Repeat("\r\n", 5000)},
+        {"tabs", "\tone\r\nab\tc\td\r\n\t\t\t\r\nno tab\r\nx\t\r\n"},
+        {"a tab taken as a CR's LF", "abc\r\tdefgh\r\n"},
+        {"tabs widen the longest line", "12345678901234567890\r\n\t\t\t\tx\r\nshort\r\n"},
+        {"a 0 with tabs ends the expansion", "ab\0cd\tef\r\n\0\t\t\t\r\n\t\t\0\t\t\t\t\r\n"},
+        {"a 0 without tabs counts", std::string("abcdef\0ghijk\r\n", 14)},
+        {"Ctrl-Z ending a line", "abc\x1a\r\nd\x1a\ne\r\n"},
+        {"Ctrl-Z inside a line",
+         "ab\x1a"
+         "cd\r\n"},
+        {"Ctrl-Z ending an 82-byte piece", std::string(81, 'p') + "\x1a" + "tail\r\nnext\r\n"},
+        {"Ctrl-Z at the end of the file", "last\r\n\x1a"},
+        {"Ctrl-Z ending the last line", "last\x1a"},
+        {"Ctrl-Z, tab and 0 together", "\x1a\t\0x\t\r\n"},
+        {"a long line with a tab past the kept part", std::string(40000, 'w') + "\tx\r\nafter\r\n"},
+        {"a long line with a 0 and a tab past the kept part",
+         std::string(100, 'w') + std::string(1, '\0') + std::string(40000, 'w') + "\t\r\n"},
+        {"a line longer than a block", std::string(600'000, 'L') + "\r\nshort\r\n"},
+        {"a line longer than a block with a tab", std::string(300'000, 'L') + "\tend\r\nok\n"},
+        {"a line longer than a block with a tab and a 0",
+         "\t" + std::string(300'000, 'L') + std::string(1, '\0') + "\r\nok\n"},
+        {"a line longer than a block with a 0 near its start",
+         "ab" + std::string(1, '\0') + "\t" + std::string(300'000, 'L') + "\r\n"},
+        {"a line longer than a block with a Ctrl-Z", std::string(300'000, 'L') + "\x1a\r\n"},
+        {"a line longer than a block at the end", "first\r\n" + std::string(400'000, 'E')},
+    };
+    for (const FileCase& c : cases)
+        ExpectSameIndex(c.what, c.bytes);
+}
+
+// Line ends on and around the places where the indexers' reads end: a
+// background unit reads some 68 KiB, End 256 KiB.
+TEST(BlockIndexer, LineEndsAtBlockBoundaries) {
+    for (const size_t at : {size_t{65535}, size_t{65536}, size_t{69631}, size_t{69632},
+                            size_t{262143}, size_t{262144}}) {
+        for (const size_t shift : {size_t{0}, size_t{1}}) {
+            const size_t where = at - shift;
+            const std::string n = std::to_string(where);
+            ExpectSameIndex("CR LF at " + n, TailAt(where, "\r\nafter\r\n" + Repeat("z\r\n", 100)));
+            ExpectSameIndex("lone CR at " + n, TailAt(where, "\rXafter\r\n" + Repeat("z\r\n", 9)));
+            ExpectSameIndex("CR CR at " + n, TailAt(where, "\r\r\nafter\r\n"));
+            ExpectSameIndex("LF at " + n, TailAt(where, "\n\nafter\n"));
+            ExpectSameIndex("tab at " + n, TailAt(where, "\t\t\t\t\t\t\t\t\t\t\t\t\r\nz\r\n"));
+            ExpectSameIndex("Ctrl-Z at " + n, TailAt(where, "\x1a\r\nz\r\n"));
+            ExpectSameIndex("CR ending the file at " + n, TailAt(where, "\r"));
+        }
+    }
+}
+
+// Text like the files people view, and bytes like the ones they should not:
+// random files over several blocks, from a few seeds.
+TEST(BlockIndexer, GeneratedAndRandomFiles) {
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        std::mt19937 random(seed);
+        const auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+
+        std::string text;
+        const bool crlf = seed % 2 == 1;
+        while (text.size() < 700'000) {
+            const uint32_t words = below(16);
+            for (uint32_t w = 0; w < words; ++w) {
+                text += below(10) == 0 ? "\t" : std::string(below(9) + 1, 'a' + char(below(26)));
+                text += ' ';
+            }
+            if (below(500) == 0) text += std::string(below(3000), 'W');
+            text += crlf ? "\r\n" : "\n";
+        }
+        ExpectSameIndex("text, seed " + std::to_string(seed), text);
+
+        // Mostly letters, with every byte that means something to a line.
+        static const char kBytes[] = {'\r', '\n', '\t', '\0', '\x1a', '\x01', '\x7f'};
+        std::string bytes(600'000, 'b');
+        for (char& c : bytes) {
+            const uint32_t r = below(100);
+            if (r < 14) c = kBytes[r % sizeof kBytes];
+            if (r == 99) c = static_cast<char>(below(256));
+        }
+        ExpectSameIndex("random bytes, seed " + std::to_string(seed), bytes);
+    }
+}
+
+// Where each line of a text with CR LF ends starts, counted from 1.
+std::vector<int64_t> CrLfStarts(const std::string& text) {
+    std::vector<int64_t> starts{1};
+    for (size_t i = text.find("\r\n"); i != std::string::npos; i = text.find("\r\n", i + 2))
+        starts.push_back(static_cast<int64_t>(i) + 3);
+    return starts;
+}
+
+// The window often knows lines ahead of the indexer; the indexer then reads
+// on from its own line, and the starts already known stay as they are.
+TEST(BlockIndexer, GoesOnFromWhereTheWindowLeftIt) {
+    const std::string text = NumberedLines(30000) + "\ttabbed line at the end\r\n";
+    const std::vector<int64_t> starts = CrLfStarts(text);
+    Indexing indexing(text);
+    for (int64_t line = 2; line <= 19; ++line)  // as the first page records them
+        indexing.V().LineStarts.Record(line, starts[static_cast<size_t>(line - 1)]);
+    const Outcome got = indexing.Run(Way::IdleUnits);
+    EXPECT_EQ(got.starts, starts);
+    EXPECT_EQ(got.indexedCount, 30002);  // the first line not read: the end
+    EXPECT_EQ(got.longestLine, 30);      // the tab widens the last line
+}
+
+// A background unit stops soon after 64 KiB, so that a key waits no longer;
+// the next goes on from there.
+TEST(BlockIndexer, AnIdleUnitIsSmall) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += std::string(60 + i % 37, 'u') + (i % 3 == 0 ? "\n" : "\r\n");
+    Indexing indexing(text);
+    int64_t before = 0;
+    for (int unit = 1; unit <= 3; ++unit) {
+        IndexWhileIdle(indexing.M(), indexing.V());
+        const int64_t reached = indexing.V().LineStarts.Start(indexing.V().IndexedCount) - 1;
+        EXPECT_GE(reached - before, 64 * 1024) << "unit " << unit;
+        EXPECT_LE(reached - before, 64 * 1024 + 100) << "unit " << unit;
+        EXPECT_EQ(indexing.V().IndexComplete, 0);
+        before = reached;
+    }
+}
+
+// A read that fails ends the index where it is, as the line-by-line step
+// does; the lines found stay known.
+TEST(BlockIndexer, AReadFaultEndsTheIndexKeepingTheLinesFound) {
+    const std::string text = NumberedLines(40000);
+    const std::vector<int64_t> starts = CrLfStarts(text);
+    for (const Way way : {Way::LineByLine, Way::IdleUnits}) {
+        SCOPED_TRACE(Name(way));
+        Indexing indexing(text);
+        for (int i = 0; i < 2; ++i)
+            way == Way::LineByLine ? IndexNextLine(indexing.M(), indexing.V())
+                                   : IndexWhileIdle(indexing.M(), indexing.V());
+        const int64_t known = indexing.V().IndexedCount;
+        EXPECT_GT(known, 1);
+        indexing.M().Files().InjectReadFault();
+        way == Way::LineByLine ? IndexNextLine(indexing.M(), indexing.V())
+                               : IndexWhileIdle(indexing.M(), indexing.V());
+        EXPECT_EQ(indexing.V().IndexComplete, -1);
+        EXPECT_EQ(indexing.V().IndexedCount, known);
+        EXPECT_EQ(indexing.V().LineStarts.Start(known), starts[static_cast<size_t>(known - 1)]);
+    }
+}
+
+// The string-space guard the line-by-line indexer kept holds for the blocks
+// too: with too little space the viewer is left with code 14.
+TEST(BlockIndexer, TheStringSpaceGuardStillStopsTheViewer) {
+    Indexing indexing(NumberedLines(100));
+    SetStringPoolSize(indexing.M(), kStringSpaceReserve - 1);
+    EXPECT_THROW(IndexWhileIdle(indexing.M(), indexing.V()), LeaveViewer);
+    EXPECT_EQ(DosErrorCode(indexing.M()), kDosOutOfStringSpace);
+    EXPECT_EQ(indexing.V().IndexedCount, 1);
+}
+
+}  // namespace
+}  // namespace orvante::testing
