@@ -59,9 +59,7 @@ void ReportNoFiles(Machine& pc, const std::string& path, int16_t errorCode) {
         lines.push_back(std::move(line));
     if (errorCode != 0) {
         if (lines.size() < 4) lines.emplace_back();
-        const std::string reason =
-            errorCode == kDosDiskNotReady ? "Drive not ready" : DosErrorReason(errorCode);
-        lines.push_back(" " + reason + ".");
+        lines.push_back(" " + DosErrorReason(errorCode) + ".");
     }
     const std::vector<std::string_view> shown(lines.begin(), lines.end());
     ShowMessageBox(pc, "         File List Error", shown);

@@ -58,7 +58,7 @@ std::string DosErrorReason(int16_t code) {
         case 70:
             return "Permission denied";
         case 71:
-            return "Disk not ready";
+            return "Drive not ready";
         case 72:
             return "Disk media error";
         case 75:
