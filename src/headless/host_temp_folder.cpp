@@ -1,6 +1,7 @@
 #include "headless/host_temp_folder.h"
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -23,6 +24,29 @@ std::filesystem::path MakeHostTempFolder() {
         if (error) throw std::system_error(error, "cannot make a temporary folder");
     }
     throw std::runtime_error("no free name for a temporary folder");
+}
+
+}  // namespace orvante
+
+namespace orvante {
+
+HostTempFolder::~HostTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string HostTempFolder::Path(std::string_view relative) const {
+    return relative.empty() ? root_.string() : (root_ / relative).string();
+}
+
+void HostTempFolder::Write(std::string_view relative, std::string_view bytes) const {
+    std::ofstream out(root_ / relative, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + Path(relative));
+}
+
+void HostTempFolder::MakeDirectory(std::string_view relative) const {
+    std::filesystem::create_directories(root_ / relative);
 }
 
 }  // namespace orvante

@@ -24,10 +24,10 @@ protected:
     void SetUp() override {
         if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.TXT"}) {
-            orvante::testing::WriteFile(docs.Path() / name,
+            orvante::testing::WriteFile(docs.Root() / name,
                                         std::string("This is ") + name + "\r\nsecond line\r\n");
         }
-        std::filesystem::create_directory(docs.Path() / "EMPTY");
+        std::filesystem::create_directory(docs.Root() / "EMPTY");
         SessionOptions options;
         options.program = ORVANTE_BINARY;
         options.workingDirectory = docs.Path();

@@ -67,7 +67,7 @@ protected:
 TEST_F(PrintE2e, HostileFileNameIsPrintedAsThatFileAndRunsNothing) {
     const std::string name = "a b;touch pwned|$(touch pwned)`touch pwned`'\"\n.txt";
     const std::string bytes = "line one\r\nline two\tand a tab\r\n\x0cpage two\r\n\x1a";
-    orvante::testing::WriteFile(docs.Path() / name, bytes);
+    orvante::testing::WriteFile(docs.Root() / name, bytes);
     auto session = Start();
     SelectTheOnlyFile(*session);
 
@@ -85,12 +85,12 @@ TEST_F(PrintE2e, HostileFileNameIsPrintedAsThatFileAndRunsNothing) {
     ASSERT_EQ(spooler.JobsStarted(), 1);
     EXPECT_EQ(spooler.JobData(1), bytes);
     EXPECT_EQ(spooler.JobArguments(1), (std::vector<std::string>{"-s"}));
-    EXPECT_FALSE(std::filesystem::exists(docs.Path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(docs.Root() / "pwned"));
 }
 
 TEST_F(PrintE2e, PrinterNotReadyIsReportedAndAKeyPrintsAllTheSame) {
     spooler.SetSchedulerRunning(false);
-    orvante::testing::WriteFile(docs.Path() / "NOTES.TXT", "a note\r\n");
+    orvante::testing::WriteFile(docs.Root() / "NOTES.TXT", "a note\r\n");
     auto session = Start();
     SelectTheOnlyFile(*session);
 

@@ -40,7 +40,7 @@ struct Fixture {
         spooler.InstallLp();
         pc.Printer().SetEnvironment(spooler.Environment());
         pc.Printer().SetTimeoutMillis(2000);
-        EXPECT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Path().string()));
+        EXPECT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Root().string()));
         pc.Video().SetCursorPosition(0, 18, 24);
     }
     std::string Row(int row, int column = 1) {
@@ -78,10 +78,10 @@ class CopySpellings : public ::testing::TestWithParam<std::string> {};
 TEST_P(CopySpellings, CopiesTheFileUnchangedAsOneJob) {
     Fixture f;
     const std::string bytes = SampleBytes();
-    testing::WriteFile(f.folder.Path() / "REPORT.TXT", bytes);
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", bytes);
     std::string command = GetParam();
     if (auto at = command.find("%DIR%"); at != std::string::npos) {
-        command.replace(at, 5, f.pc.Files().DosPathOf(f.folder.Path().string()));
+        command.replace(at, 5, f.pc.Files().DosPathOf(f.folder.Root().string()));
     }
     EXPECT_EQ(f.Run(command), 0);
     EXPECT_EQ(f.spooler.JobsStarted(), 1);
@@ -104,7 +104,7 @@ class OtherCommands : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OtherCommands, AreBadCommands) {
     Fixture f;
-    testing::WriteFile(f.folder.Path() / "REPORT.TXT", "x");
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", "x");
     EXPECT_EQ(f.Run(GetParam()), 0);
     EXPECT_EQ(f.Row(19, 25), "Bad command or file name");
     EXPECT_EQ(f.spooler.JobsStarted(), 0);
@@ -136,7 +136,7 @@ class MissingSource : public ::testing::TestWithParam<MissingCase> {};
 
 TEST_P(MissingSource, IsReportedAndNothingPrints) {
     Fixture f;
-    std::filesystem::create_directory(f.folder.Path() / "SUBDIR");
+    std::filesystem::create_directory(f.folder.Root() / "SUBDIR");
     EXPECT_EQ(f.Run(std::string("copy ") + GetParam().source + " prn"), 0);
     EXPECT_EQ(f.Row(19, 25), GetParam().report);
     EXPECT_EQ(f.Row(20), "        0 file(s) copied");
@@ -160,7 +160,7 @@ TEST(CommandInterpreter, HostileHostNamesArePrintedAsThoseFiles) {
     int job = 0;
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        const auto host = f.folder.Path() / name;
+        const auto host = f.folder.Root() / name;
         testing::WriteFile(host, "contents of " + name);
         const std::string dosPath = f.pc.Files().DosPathOf(host.string());
         ASSERT_FALSE(dosPath.empty());
@@ -172,14 +172,14 @@ TEST(CommandInterpreter, HostileHostNamesArePrintedAsThoseFiles) {
         EXPECT_EQ(f.Row(19, 25), "        1 file(s) copied");
     }
     EXPECT_EQ(f.spooler.JobsStarted(), job);
-    EXPECT_FALSE(std::filesystem::exists(f.folder.Path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(f.folder.Root() / "pwned"));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
 TEST(CommandInterpreter, RetryAfterDeviceFailurePrintsTheWholeFileAgain) {
     Fixture f;
     const std::string bytes = SampleBytes();
-    testing::WriteFile(f.folder.Path() / "REPORT.TXT", bytes);
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", bytes);
     // The spooler takes the whole first attempt and then fails it.
     f.spooler.SetMode(FakeSpooler::Mode::Fail);
     f.host.onWait = [&] { f.spooler.SetMode(FakeSpooler::Mode::Print); };
@@ -206,7 +206,7 @@ class GivingUp : public ::testing::TestWithParam<GiveUpCase> {};
 TEST_P(GivingUp, AfterDeviceFailureNothingPrints) {
     const auto& c = GetParam();
     Fixture f;
-    testing::WriteFile(f.folder.Path() / "REPORT.TXT", "text\r\n");
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", "text\r\n");
     if (c.noClient) {
         std::filesystem::remove(f.spooler.Folder() / "lp");
     } else {
@@ -243,7 +243,7 @@ TEST_P(ReadFault, IsAskedAboutWithTheDriveAndNeverPrintsPartOfTheFile) {
     const auto& c = GetParam();
     Fixture f;
     const std::string bytes = SampleBytes();
-    testing::WriteFile(f.folder.Path() / "REPORT.TXT", bytes);
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", bytes);
     const FarPointer before = f.pc.Vectors().Get(InterruptVectors::kCriticalError);
     f.pc.Files().InjectReadFault();
     f.Answer(c.key);

@@ -18,24 +18,9 @@
 #include "headless/host_temp_folder.h"
 
 namespace orvante::testing {
-// A namespace of its own under the usual names, so that a test program that
-// also links other suites' TempFolder holds two distinct classes.
 inline namespace spooler_support {
 
-class TempFolder {
-public:
-    TempFolder() { path_ = MakeHostTempFolder(); }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = HostTempFolder;
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -59,7 +44,7 @@ public:
         SlowExit,  // reads everything, then never exits
     };
 
-    FakeSpooler() { bin_ = folder_.Path(); }
+    FakeSpooler() { bin_ = folder_.Root(); }
 
     const std::filesystem::path& Folder() const { return bin_; }
 

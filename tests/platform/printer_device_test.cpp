@@ -262,12 +262,12 @@ TEST(PrinterDevice, LprSpoolerIsReadyWhenItsQueueAnswers) {
 
 TEST(SpoolerEnvironment, FindsOnlyExecutableFilesAlongPath) {
     testing::TempFolder a, b;
-    testing::WriteFile(a.Path() / "lp", "not executable");
-    std::filesystem::create_directory(a.Path() / "lpr");
-    testing::WriteFile(b.Path() / "lp", "#!/bin/sh\n");
-    chmod((b.Path() / "lp").c_str(), 0755);
-    const std::vector<std::string> env{"PATH=" + a.Path().string() + ":" + b.Path().string()};
-    EXPECT_EQ(spooler::FindProgram(env, "lp"), (b.Path() / "lp").string());
+    testing::WriteFile(a.Root() / "lp", "not executable");
+    std::filesystem::create_directory(a.Root() / "lpr");
+    testing::WriteFile(b.Root() / "lp", "#!/bin/sh\n");
+    chmod((b.Root() / "lp").c_str(), 0755);
+    const std::vector<std::string> env{"PATH=" + a.Root().string() + ":" + b.Root().string()};
+    EXPECT_EQ(spooler::FindProgram(env, "lp"), (b.Root() / "lp").string());
     EXPECT_EQ(spooler::FindProgram(env, "lpr"), std::nullopt);
 }
 

@@ -44,9 +44,9 @@ protected:
         spooler.SetDefault("office");
         spooler.SetQueue("office", true);
         pc.Printer().SetEnvironment(spooler.Environment());
-        ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Path().string()));
-        testing::WriteFile(folder.Path() / "REPORT.TXT", kReportBytes);
-        Shell(pc).CurrentPath = pc.Files().DosPathOf(folder.Path().string()) + "\\";
+        ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Root().string()));
+        testing::WriteFile(folder.Root() / "REPORT.TXT", kReportBytes);
+        Shell(pc).CurrentPath = pc.Files().DosPathOf(folder.Root().string()) + "\\";
         Shell(pc).CurrentFileName = "REPORT.TXT  ";
         SetColor(pc, 1, 3);  // as the menu screen leaves them
     }
@@ -205,7 +205,7 @@ TEST_F(PrintCommands, NoFileToPrintShowsTheFileNotFoundScreenAndPrintsNothing) {
             Shell(t.pc).CurrentPath.clear();
             Shell(t.pc).CurrentFileName.clear();
         },
-        [](PrintCommands& t) { std::filesystem::remove(t.folder.Path() / "REPORT.TXT"); },
+        [](PrintCommands& t) { std::filesystem::remove(t.folder.Root() / "REPORT.TXT"); },
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
@@ -270,8 +270,8 @@ TEST_F(PrintCommands, HostileHostNamesArePrintedAsThoseFilesAndRunNothing) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string bytes = "contents of " + name + "\r\n";
-        testing::WriteFile(folder.Path() / name, bytes);
-        const std::string dosPath = pc.Files().DosPathOf((folder.Path() / name).string());
+        testing::WriteFile(folder.Root() / name, bytes);
+        const std::string dosPath = pc.Files().DosPathOf((folder.Root() / name).string());
         ASSERT_FALSE(dosPath.empty());
         const size_t slash = dosPath.rfind('\\');
         Shell(pc).CurrentPath = dosPath.substr(0, slash + 1);
@@ -286,7 +286,7 @@ TEST_F(PrintCommands, HostileHostNamesArePrintedAsThoseFilesAndRunNothing) {
         EXPECT_EQ(spooler.JobArguments(job), (std::vector<std::string>{"-s"}));
     }
     EXPECT_EQ(spooler.JobsStarted(), job);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Root() / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
 }
 

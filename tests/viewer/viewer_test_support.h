@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "headless/host_temp_folder.h"
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "headless/host_temp_folder.h"
 
 #include "headless/headless_host.h"
 #include "headless/screen_picture.h"
@@ -22,30 +22,7 @@
 namespace orvante::testing {
 
 // A temporary host folder for fixture files, removed again afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        root_ = MakeHostTempFolder();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string Path(std::string_view name = {}) const {
-        return name.empty() ? root_.string() : (root_ / name).string();
-    }
-    void Write(std::string_view name, std::string_view bytes) const {
-        std::ofstream out(root_ / name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write a fixture file");
-    }
-
-private:
-    std::filesystem::path root_;
-};
+using TempFolder = HostTempFolder;
 
 // The keys as BIOS keyboard function 00h gives them.
 namespace keys {
