@@ -105,7 +105,10 @@ TEST_F(MainMenuFlow, KeysAndTheMouseMoveTheBarAndExitToDosEndsWithZero) {
     ASSERT_TRUE(session.WaitFor([](const PaneCapture& c) { return BarOn(c, 5); }, 2s, &seen))
         << seen->Picture();
 
-    // One click on "Exit To DOS" moves the bar there and runs nothing.
+    // One click on "Exit To DOS" moves the bar there and runs nothing. The
+    // menu takes the moment it was entered as a first click, so the click
+    // comes well past the double-click time from then.
+    std::this_thread::sleep_for(700ms);
     session.MouseDown(10, 30);
     session.MouseUp(10, 30);
     ASSERT_TRUE(session.WaitFor([](const PaneCapture& c) { return BarOn(c, 4); }, 2s, &seen))
