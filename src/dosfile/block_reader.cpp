@@ -9,9 +9,19 @@
 namespace orvante {
 
 namespace {
-// One DOS read moves at most 65,535 bytes; whole 32 KiB pieces keep the
-// reads aligned on the file.
-constexpr size_t kPieceBytes = 32 * 1024;
+// One DOS read moves at most 65,535 bytes.
+constexpr size_t kMostPerRead = 0xFFFF;
+constexpr size_t kPage = 4096;
+
+// The next piece of the rest: the fewest DOS reads it takes, of about equal
+// size and whole pages where they can be, so that no read is small (a small
+// read would go through the handle's buffer, a large one goes straight to the
+// caller's bytes).
+size_t PieceOf(size_t rest) {
+    const size_t reads = (rest + kMostPerRead - 1) / kMostPerRead;
+    const size_t even = ((rest + reads - 1) / reads + kPage - 1) / kPage * kPage;
+    return std::min({even, rest, kMostPerRead});
+}
 }  // namespace
 
 int64_t ReadBlock(Machine& pc, int16_t handle, std::span<uint8_t> into) {
@@ -19,7 +29,7 @@ int64_t ReadBlock(Machine& pc, int16_t handle, std::span<uint8_t> into) {
     const auto h = static_cast<uint16_t>(handle);
     size_t done = 0;
     while (done < into.size()) {
-        const size_t want = std::min(kPieceBytes, into.size() - done);
+        const size_t want = PieceOf(into.size() - done);
         const auto read =
             DosCall(frame, [&] { return pc.Files().Read(h, into.subspan(done, want)); });
         if (!read) return -1;

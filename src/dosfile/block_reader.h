@@ -7,7 +7,7 @@ namespace orvante {
 class Machine;
 
 // Reads up to into.size() bytes at the file's position into the caller's
-// bytes, in as many DOS reads (of at most 32 KiB each) as it takes: the count
+// bytes, in as many DOS reads (of at most 65,535 bytes each) as it takes: the count
 // read, fewer than asked only at the end of the file, 0 there; or -1 with the
 // toolkit error code set. The position moves on by the count read.
 int64_t ReadBlock(Machine& pc, int16_t handle, std::span<uint8_t> into);

@@ -28,6 +28,8 @@ constexpr int kDriveB = 1;
 constexpr int kDriveC = 2;
 constexpr uint16_t kStandardHandles = 5;  // stdin, stdout, stderr, aux, prn
 constexpr size_t kReadBufferSize = 64 * 1024;
+// A read at least this large that the buffer does not serve goes past it.
+constexpr size_t kDirectReadBytes = 32 * 1024;
 constexpr int kRetryLimit = 100;  // a handler that always retries must not hang us
 constexpr size_t kSearchesKept = 32;
 
@@ -301,6 +303,31 @@ struct DosFileSystem::Impl {
         return true;
     }
 
+    // Reads the file from the position straight into the caller's bytes,
+    // past the buffer, which is dropped: a large read would only replace it,
+    // and copying it there first costs a pass over the bytes. The count read,
+    // fewer than asked only at the end of the file, or a host errno.
+    DosResult<size_t> ReadDirect(OpenHandle& h, std::span<uint8_t> into) {
+        h.bufferLength = 0;
+        size_t got = 0;
+        while (got < into.size()) {
+            const int64_t at = h.position + static_cast<int64_t>(got);
+            const size_t room = static_cast<size_t>(std::min<uint64_t>(
+                into.size() - got,
+                static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - at)));
+            if (room == 0) break;
+            ++self.hostCalls_;
+            const ssize_t n = ::pread(h.fd, into.data() + got, room, static_cast<off_t>(at));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return {static_cast<uint16_t>(errno), 0};
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return {0, got};
+    }
+
     // Reads the file from the position into the buffer: the count read, or a
     // host errno.
     DosResult<size_t> Fill(OpenHandle& h, size_t atLeast) {
@@ -367,6 +394,20 @@ struct DosFileSystem::Impl {
             if (served && h->checkedAtPoll != pc.PollCount()) {
                 if (!CheckBuffer(*h)) return {Fail(dos_error::kInvalidHandle), 0};
                 served = holds();
+            }
+            if (!served && want >= kDirectReadBytes) {
+                const auto direct = ReadDirect(*h, into.first(want));
+                if (direct.Ok()) {
+                    h->position += static_cast<int64_t>(direct.value);
+                    return {0, static_cast<uint16_t>(direct.value)};
+                }
+                if (direct.error == EIO) {
+                    self.readFaultPending_ = true;  // raised at the top of the loop
+                    continue;
+                }
+                return {Fail(direct.error == EBADF ? dos_error::kInvalidHandle
+                                                   : dos_error::kAccessDenied),
+                        0};
             }
             if (!served) {
                 const auto filled = Fill(*h, want);

@@ -33,6 +33,10 @@ constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max() / 2;
 
 struct IndexerBlock {
     std::vector<uint8_t> bytes;
+    // What bytes[0, length) holds, for LastIndexedBytes.
+    int64_t base = 0;
+    size_t length = 0;
+    uint64_t generation = 0;
 };
 
 void FinishIndexing(Machine& pc, ViewerState& v) {
@@ -82,7 +86,8 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
         return;
     }
 
-    std::vector<uint8_t>& block = pc.State<IndexerBlock>().bytes;
+    IndexerBlock& shared = pc.State<IndexerBlock>();
+    std::vector<uint8_t>& block = shared.bytes;
     block.resize(kBlockBytes);
     LineScanner scanner(first);
     int64_t base = first;       // the offset of block[0]
@@ -115,12 +120,16 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
         const int64_t unitLeft = first + budget + kUnitSlack - (base + static_cast<int64_t>(kept));
         const size_t want = static_cast<size_t>(
             std::clamp<int64_t>(unitLeft, 1, static_cast<int64_t>(block.size() - kept)));
+        shared.length = 0;
+        ++shared.generation;
         const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(block).subspan(kept, want));
         if (got < 0) {
             FinishIndexing(pc, v);
             return;
         }
         const size_t length = kept + static_cast<size_t>(got);
+        shared.base = base;
+        shared.length = length;
         const std::span<const uint8_t> bytes(block.data(), length);
         if (got == 0) {
             ScannedLine last{};
@@ -136,6 +145,8 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
         const int64_t end = base + static_cast<int64_t>(length);
         const int64_t carry = end - scanner.LineStart();
         if (carry > 0 && static_cast<size_t>(carry) < block.size()) {
+            shared.length = 0;
+            ++shared.generation;
             std::memmove(block.data(), block.data() + (length - static_cast<size_t>(carry)),
                          static_cast<size_t>(carry));
             kept = static_cast<size_t>(carry);
@@ -160,6 +171,12 @@ void IndexNextLine(Machine& pc, ViewerState& v) {
     PrepareLine(v.IndexLine, v.Filter);
     v.LongestLine = std::max(v.LongestLine, StringLength(v.IndexLine));
     NoteLine(v, read.nextStart);
+}
+
+IndexedBytes LastIndexedBytes(Machine& pc) {
+    const IndexerBlock& shared = pc.State<IndexerBlock>();
+    return {std::span<const uint8_t>(shared.bytes.data(), shared.length), shared.base,
+            shared.generation};
 }
 
 void IndexWhileIdle(Machine& pc, ViewerState& v) {

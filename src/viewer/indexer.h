@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <span>
 
 namespace orvante {
 
@@ -18,5 +20,16 @@ void IndexWhileIdle(Machine& pc, ViewerState& v);
 // The rest of the file, block after block, without looking at the keyboard;
 // a progress box shows when this takes long.
 void IndexToEnd(Machine& pc, ViewerState& v);
+
+// The bytes the block indexer read last, as they lay in the file from offset
+// base (none when it holds none). The next indexing changes them and counts
+// up generation, so that a reader of them can tell. The search looks here
+// before it reads the same bytes a second time.
+struct IndexedBytes {
+    std::span<const uint8_t> bytes;
+    int64_t base = 0;
+    uint64_t generation = 0;
+};
+IndexedBytes LastIndexedBytes(Machine& pc);
 
 }  // namespace orvante

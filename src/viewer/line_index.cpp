@@ -14,12 +14,16 @@ int64_t LineIndex::Start(int64_t line) const {
     return at->second;
 }
 
-void LineIndex::Record(int64_t line, int64_t start) {
+void LineIndex::RecordSlowly(int64_t line, int64_t start) {
     if (line != count_ + 1 || start < 1) return;
     const int64_t i = count_;
     const auto slot = static_cast<size_t>(i & (kBlockLines - 1));
     if (slot == 0) {
-        blocks_.push_back({start, std::make_unique<uint32_t[]>(static_cast<size_t>(kBlockLines))});
+        // Not zeroed: a slot is written before the count lets it be read.
+        blocks_.push_back(
+            {start, std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(kBlockLines))});
+        tail_ = blocks_.back().offsets.get();
+        tailBase_ = start;
     }
     Block& block = blocks_.back();
     const int64_t offset = start - block.base;
@@ -38,6 +42,8 @@ void LineIndex::Clear() {
     far_.clear();
     far_.shrink_to_fit();
     count_ = 0;
+    tail_ = nullptr;
+    tailBase_ = 0;
 }
 
 size_t LineIndex::BytesUsed() const {

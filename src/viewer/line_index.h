@@ -25,7 +25,19 @@ public:
     // Records the start of the line after the last known one. A line already
     // known keeps its first start; a line further on, which would leave a
     // gap, and a start below 1 are not recorded.
-    void Record(int64_t line, int64_t start);
+    void Record(int64_t line, int64_t start) {
+        // Inline for the common case, a line in the last block near its
+        // base: the indexer records millions of them.
+        if (line == count_ + 1 && (count_ & (kBlockLines - 1)) != 0 && start >= 1) [[likely]] {
+            const auto offset = static_cast<uint64_t>(start - tailBase_);
+            if (offset < kFar) [[likely]] {
+                tail_[count_ & (kBlockLines - 1)] = static_cast<uint32_t>(offset);
+                ++count_;
+                return;
+            }
+        }
+        RecordSlowly(line, start);
+    }
     void Clear();
     // Heap bytes the table holds, for the benchmarks' memory figures.
     size_t BytesUsed() const;
@@ -39,9 +51,14 @@ private:
         int64_t base;
         std::unique_ptr<uint32_t[]> offsets;
     };
+    void RecordSlowly(int64_t line, int64_t start);
+
     std::vector<Block> blocks_;
     std::vector<std::pair<int64_t, int64_t>> far_;  // (line, start), in line order
     int64_t count_ = 0;
+    // The last block's offsets and base, where new lines go.
+    uint32_t* tail_ = nullptr;
+    int64_t tailBase_ = 0;
 };
 
 }  // namespace orvante

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORVANTE_SCANNER_AVX2 1
+#endif
 
 #include "viewer/line_preparation.h"
 
@@ -35,8 +39,8 @@ struct ScannedLine {
 // a piece), and a line longer than the bytes at hand with both a tab and a
 // character 0, are left to the reader.
 //
-// The bytes are tested 64 at a time (SSE2 where there is one); only the
-// control characters stop the scan.
+// The bytes are tested 64 at a time (AVX2 when the processor has it, else
+// SSE2 where there is one); only the control characters stop the scan.
 class LineScanner {
 public:
     // Starts at the line that begins at offset lineStart.
@@ -59,8 +63,15 @@ public:
         State s{lineStart_, tabs_, hasZero_, hasCtrlZ_};
         size_t i = static_cast<size_t>(scannedTo_ - base);
         bool go = true;
-        for (; go && i + 64 <= n; i += 64)
-            go = Chunk(block, i, Masks64(block.data + i), s, longest, onLine);
+#if defined(ORVANTE_SCANNER_AVX2)
+        if (HasAvx2()) {
+            go = ChunksAvx2(block, i, s, longest, onLine);
+        } else
+#endif
+        {
+            for (; go && i + 64 <= n; i += 64)
+                go = Chunk(block, i, Masks64(block.data + i), s, longest, onLine);
+        }
         if (go && i < n) {
             Masks tail;
             for (size_t k = 0; i + k < n; ++k)
@@ -101,14 +112,16 @@ private:
         bool hasCtrlZ;
     };
 
-    // Bit k of each mask stands for byte k of 64: the tabs, and the other
-    // control characters up to 1Ah (line ends mostly).
+    // Bit k of each mask stands for byte k of 64: the tabs, the other
+    // control characters up to 1Ah (line ends mostly), and of those the CRs.
     struct Masks {
         uint64_t tabs = 0;
         uint64_t others = 0;
+        uint64_t crs = 0;
         void Add(uint8_t c, int k) {
             tabs |= static_cast<uint64_t>(c == '\t') << k;
             others |= static_cast<uint64_t>(c <= kCtrlZ && c != '\t') << k;
+            crs |= static_cast<uint64_t>(c == '\r') << k;
         }
     };
 
@@ -117,6 +130,7 @@ private:
 #if defined(__SSE2__)
         const __m128i tab = _mm_set1_epi8('\t');
         const __m128i top = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+        const __m128i cr = _mm_set1_epi8('\r');
         const auto bits = [](__m128i v, int k) {
             return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * k);
         };
@@ -125,6 +139,7 @@ private:
             const __m128i t = _mm_cmpeq_epi8(x, tab);
             m.tabs |= bits(t, k);
             m.others |= bits(_mm_andnot_si128(t, _mm_cmpeq_epi8(_mm_min_epu8(x, top), x)), k);
+            m.crs |= bits(_mm_cmpeq_epi8(x, cr), k);
         }
 #else
         for (int k = 0; k < 64; ++k)
@@ -132,6 +147,54 @@ private:
 #endif
         return m;
     }
+
+#if defined(ORVANTE_SCANNER_AVX2)
+    static bool HasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+    [[gnu::target("avx2")]] static uint64_t Bits(__m256i v, int k) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v))) << (32 * k);
+    }
+
+    [[gnu::target("avx2")]] static Masks Masks64Avx2(const uint8_t* p) {
+        Masks m;
+        const __m256i tab = _mm256_set1_epi8('\t');
+        const __m256i top = _mm256_set1_epi8(static_cast<char>(kCtrlZ));
+        const __m256i cr = _mm256_set1_epi8('\r');
+        for (int k = 0; k < 2; ++k) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+            const __m256i t = _mm256_cmpeq_epi8(x, tab);
+            const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(x, top), x);
+            m.tabs |= Bits(t, k);
+            m.others |= Bits(_mm256_andnot_si256(t, low), k);
+            m.crs |= Bits(_mm256_cmpeq_epi8(x, cr), k);
+        }
+        return m;
+    }
+
+    // The whole 64-byte chunks from data[i] on; i is left at the first byte
+    // not scanned.
+    template <class OnLine>
+    [[gnu::target("avx2")]] static bool ChunksAvx2(const Block& block, size_t& i, State& s,
+                                                   int32_t& longest, OnLine& onLine) {
+        // In locals, which the line callback cannot reach.
+        const auto n = static_cast<size_t>(block.end - block.base);
+        State state = s;
+        size_t at = i;
+        bool go = true;
+        for (; at + 64 <= n; at += 64) {
+            if (!Chunk(block, at, Masks64Avx2(block.data + at), state, longest, onLine)) {
+                go = false;
+                break;
+            }
+        }
+        s = state;
+        i = at;
+        return go;
+    }
+#endif
 
     static uint64_t Below(int k) {
         return (uint64_t{1} << k) - 1;
@@ -156,6 +219,11 @@ private:
         const int64_t at = block.base + static_cast<int64_t>(i);
         const uint8_t* chunk = block.data + i;
         const int64_t chunkTabs = Ones(m.tabs);
+        // Mostly each CR here ends a line and takes the byte after it: when
+        // no byte of the chunk is taken yet and no CR follows a CR, those
+        // bytes are passed over at once. (Otherwise the start test below
+        // passes over them one by one.)
+        if (s.lineStart <= at && (m.crs & (m.crs << 1)) == 0) m.others &= ~(m.crs << 1);
         for (; m.others != 0; m.others &= m.others - 1) {
             const int k = std::countr_zero(m.others);
             const int64_t pos = at + k;

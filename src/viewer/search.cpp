@@ -77,15 +77,17 @@ public:
         nextLine_ = k + 1;
         nextStart_ = to;
         if (to < from) return true;
-        if (from < base_ || to > base_ + length_) Fill(from);
+        // Borrowed bytes are gone once the indexer has read on.
+        if (borrowed_ && LastIndexedBytes(pc_).generation != generation_) length_ = 0;
+        if (from < base_ || to > base_ + length_) Fill(from, to);
         if (from < base_ || to > base_ + length_) return true;
         const auto f = static_cast<size_t>(from - base_), t = static_cast<size_t>(to - base_);
         // The reader drops a Ctrl-Z at the end of each piece of a line, which
         // can bring two characters together: such a line is read the usual way.
-        if (ctrlZ_ && std::memchr(block_.data() + f, kCtrlZ, t - f) != nullptr) return true;
+        if (ctrlZ_ && std::memchr(data_ + f, kCtrlZ, t - f) != nullptr) return true;
         if (f < scannedFrom_ || f > run_) {
             scannedFrom_ = f;
-            run_ = sieve_.FindRun(reinterpret_cast<const char*>(block_.data()),
+            run_ = sieve_.FindRun(reinterpret_cast<const char*>(data_),
                                   static_cast<size_t>(length_), f);
         }
         return run_ + sieve_.RunLength() <= t;
@@ -95,26 +97,46 @@ private:
     static constexpr size_t kBlockBytes = 256 * 1024;
     static constexpr uint8_t kCtrlZ = 0x1A;
 
-    void Fill(int64_t from) {
+    // Brings the bytes from offset from to offset to into view: the bytes
+    // the indexer has just read when they hold them (a search through a file
+    // not yet indexed so reads it once), else a block read from from on.
+    void Fill(int64_t from, int64_t to) {
         // As the indexer does, string space is looked at once a block.
         StringSpaceGuard(pc_);
-        base_ = from;
-        length_ = 0;
         scannedFrom_ = 0;
         run_ = 0;
-        SeekFile(pc_, v_.Handle, from);
-        const int64_t got = ReadBlock(pc_, v_.Handle, std::span<uint8_t>(block_));
-        if (got <= 0) return;
-        length_ = got;
-        ctrlZ_ = std::memchr(block_.data(), kCtrlZ, static_cast<size_t>(got)) != nullptr;
+        const IndexedBytes indexed = LastIndexedBytes(pc_);
+        if (!indexed.bytes.empty() && indexed.base <= from &&
+            to <= indexed.base + static_cast<int64_t>(indexed.bytes.size())) {
+            borrowed_ = true;
+            generation_ = indexed.generation;
+            data_ = indexed.bytes.data();
+            base_ = indexed.base;
+            length_ = static_cast<int64_t>(indexed.bytes.size());
+        } else {
+            borrowed_ = false;
+            data_ = block_.data();
+            base_ = from;
+            length_ = 0;
+            SeekFile(pc_, v_.Handle, from);
+            const int64_t got = ReadBlock(pc_, v_.Handle, std::span<uint8_t>(block_));
+            if (got <= 0) return;
+            length_ = got;
+        }
+        ctrlZ_ = std::memchr(data_, kCtrlZ, static_cast<size_t>(length_)) != nullptr;
     }
 
     Machine& pc_;
     ViewerState& v_;
     const SearchSieve& sieve_;
     std::vector<uint8_t> block_;
-    int64_t base_ = 0;    // the file offset of block_[0]
-    int64_t length_ = 0;  // the bytes in it
+    // The bytes in view: block_'s or, when borrowed_, the indexer's of the
+    // given generation.
+    const uint8_t* data_ = nullptr;
+    bool borrowed_ = false;
+    uint64_t generation_ = 0;
+    int64_t base_ = 0;    // the file offset of data_[0]
+    int64_t length_ = 0;  // the bytes there
     bool ctrlZ_ = false;
     // The first place in the block at or after scannedFrom_ where the run
     // lies (length_ when none).

@@ -316,6 +316,35 @@ TEST_F(ReadBuffer, AFileThatShrankGivesItsEndNotOldBytes) {
     EXPECT_EQ(files().MoveFilePointer(handle, 2, 0).value, 16);
 }
 
+// Reads of many kilobytes go past the buffer: each gives the file's bytes
+// as the file is now, the position moves on by the count, and small reads
+// around them are still served right.
+TEST_F(ReadBuffer, LargeReadsGiveTheFilesBytesAsTheyAreNow) {
+    std::string text;
+    for (int i = 0; text.size() < 200'000; ++i)
+        text += "row " + std::to_string(i) + "\r\n";
+    tree.Write("big.txt", text);
+    const uint16_t h = files().Open("BIG.TXT", 0).value;
+    const auto read = [&](size_t n) {
+        std::vector<uint8_t> into(n);
+        const auto got = files().Read(h, into);
+        return got.Ok() ? std::string(into.begin(), into.begin() + got.value) : "error";
+    };
+    EXPECT_EQ(read(10), text.substr(0, 10));
+    EXPECT_EQ(read(65535), text.substr(10, 65535));  // starts in the buffer, ends past it
+    EXPECT_EQ(read(40000), text.substr(65545, 40000));
+    EXPECT_EQ(read(7), text.substr(105545, 7));
+    EXPECT_EQ(files().MoveFilePointer(h, 0, 20).value, 20);
+    EXPECT_EQ(read(50000), text.substr(20, 50000));
+    EXPECT_EQ(read(3), text.substr(50020, 3));
+    // Without a wait in between: a large read asks the file itself.
+    fs::resize_file(tree.Root() / "big.txt", 150'000);
+    EXPECT_EQ(files().MoveFilePointer(h, 0, 120'000).value, 120'000);
+    EXPECT_EQ(read(65535), text.substr(120'000, 30'000));
+    EXPECT_EQ(files().MoveFilePointer(h, 1, 0).value, 150'000);
+    EXPECT_EQ(read(65535), "");
+}
+
 TEST_F(ReadBuffer, ASizeAskedForChecksTheBufferAtOnce) {
     EXPECT_EQ(ReadAt(0, 8), "line 0\r\n");
     fs::resize_file(tree.Root() / "lines.txt", 8);

@@ -597,3 +597,44 @@ TEST_F(SearchTest, QuickSearchNeverShowsTheProgressBox) {
 
 }  // namespace
 }  // namespace orvante::testing
+
+namespace orvante::testing {
+namespace {
+
+// A search through a file not yet indexed looks at the bytes the indexer has
+// just read; the first lines of each unit lie in the bytes of the unit
+// before too, which the next unit has overwritten by then. Lines of 64 bytes
+// put a unit at 1,024 lines (the search reads the first 4,096 itself).
+// Around the first lines of a few units further on, a line with the text's longest word but not the
+// text comes first, so that the search must look at the bytes after it again: the match five lines
+// on is found.
+TEST_F(SearchTest, MatchesAroundTheIndexersUnitsAreFound) {
+    for (const int unitStart : {5120, 6144, 7168}) {
+        for (int needle = unitStart; needle <= unitStart + 150; needle += 25) {
+            std::string text;
+            for (int k = 1; k <= 12000; ++k) {
+                std::string line = "Line " + std::to_string(k);
+                if (k == needle - 5) line = "needle y " + line;
+                if (k == needle) line = "needle x " + line;
+                line.resize(62, '.');
+                text += line + "\r\n";
+            }
+            const std::string file = "N" + std::to_string(needle) + ".TXT";
+            dir.Write(file, text);
+            // Keys already waiting, so that mostly the search indexes.
+            for (const Keystroke k : {F3, AltC})
+                pc.host.KeyAt(0, k);
+            for (const char c : std::string("needle x"))
+                pc.host.KeyAt(0, {static_cast<uint8_t>(c), 0});
+            for (const Keystroke k : {Enter, Escape})
+                pc.host.KeyAt(0, k);
+            Start(file);
+            EXPECT_EQ(TopLine(), needle - 1) << file;
+            EXPECT_EQ(Row(2).substr(0, 14), "needle x Line ") << file;
+            EXPECT_EQ(V().IndexComplete, 0) << file;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvante::testing
