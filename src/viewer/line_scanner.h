@@ -43,6 +43,10 @@ struct ScannedLine {
 // SSE2 where there is one); only the control characters stop the scan.
 class LineScanner {
 public:
+    // Whether the AVX2 path may be taken where the processor has it; tests
+    // turn it off to run the SSE2 path on a processor that has both.
+    static void AllowAvx2(bool allowed) { Avx2Allowed() = allowed; }
+
     // Starts at the line that begins at offset lineStart.
     explicit LineScanner(int64_t lineStart) : lineStart_(lineStart), scannedTo_(lineStart) {}
 
@@ -100,6 +104,11 @@ public:
 private:
     static constexpr uint8_t kCtrlZ = 0x1A;
 
+    static bool& Avx2Allowed() {
+        static bool allowed = true;
+        return allowed;
+    }
+
     struct Block {
         const uint8_t* data;
         int64_t base;  // the offset of data[0]
@@ -151,7 +160,7 @@ private:
 #if defined(ORVANTE_SCANNER_AVX2)
     static bool HasAvx2() {
         static const bool has = __builtin_cpu_supports("avx2");
-        return has;
+        return has && Avx2Allowed();
     }
 
     [[gnu::target("avx2")]] static uint64_t Bits(__m256i v, int k) {

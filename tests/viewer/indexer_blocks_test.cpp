@@ -16,6 +16,7 @@
 #include "screen/console.h"
 #include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
+#include "viewer/line_scanner.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
 #include "viewer_test_support.h"
@@ -105,21 +106,25 @@ private:
 
 // Indexes the bytes all three ways and expects the same outcome, starts
 // compared one by one so that a failure names the first line that differs.
+// The block ways run with every scan path the processor has.
 void ExpectSameIndex(const std::string& what, const std::string& bytes) {
     SCOPED_TRACE(what);
     const Outcome reference = Indexing(bytes).Run(Way::LineByLine);
     ASSERT_EQ(reference.indexComplete, -1);
-    for (const Way way : {Way::IdleUnits, Way::End}) {
-        SCOPED_TRACE(Name(way));
-        const Outcome got = Indexing(bytes).Run(way);
-        EXPECT_EQ(got.indexComplete, -1);
-        EXPECT_EQ(got.indexedCount, reference.indexedCount);
-        EXPECT_EQ(got.longestLine, reference.longestLine);
-        EXPECT_EQ(got.position, reference.position);
-        ASSERT_EQ(got.starts.size(), reference.starts.size());
-        for (size_t i = 0; i < got.starts.size(); ++i)
-            ASSERT_EQ(got.starts[i], reference.starts[i]) << "start of line " << i + 1;
-    }
+    for (const bool avx2 : {true, false})
+        for (const Way way : {Way::IdleUnits, Way::End}) {
+            SCOPED_TRACE(std::string(Name(way)) + (avx2 ? "" : ", without AVX2"));
+            LineScanner::AllowAvx2(avx2);
+            const Outcome got = Indexing(bytes).Run(way);
+            LineScanner::AllowAvx2(true);
+            EXPECT_EQ(got.indexComplete, -1);
+            EXPECT_EQ(got.indexedCount, reference.indexedCount);
+            EXPECT_EQ(got.longestLine, reference.longestLine);
+            EXPECT_EQ(got.position, reference.position);
+            ASSERT_EQ(got.starts.size(), reference.starts.size());
+            for (size_t i = 0; i < got.starts.size(); ++i)
+                ASSERT_EQ(got.starts[i], reference.starts[i]) << "start of line " << i + 1;
+        }
 }
 
 std::string Repeat(const std::string& s, size_t times) {
