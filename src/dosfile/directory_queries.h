@@ -11,7 +11,7 @@ class Machine;
 // 78 characters.
 int16_t FileExists(Machine& pc, const std::string& specification);  // -1 or 0
 int16_t CountFiles(Machine& pc, const std::string& specification);
-// names[0] holds the specification; the names found go into names[1] on, each
+// names[0] holds the file specification; the names found go into names[1] on, each
 // left-aligned over the element's own bytes and blank filled.
 void ReadFileNames(Machine& pc, std::span<std::string> names);
 int16_t CurrentDrive(Machine& pc);  // 65 for A

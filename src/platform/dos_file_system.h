@@ -154,7 +154,7 @@ public:
     DosResult<std::string> GetCurrentDirectory(uint8_t drive);
     // 3Bh: changes the current directory of the path's drive.
     uint16_t ChangeDirectory(std::string_view path);
-    // 4Eh and 4Fh: the files that match the specification's last component
+    // 4Eh and 4Fh: the files that match the file specification's last component
     // with DOS's wildcard rule, in the byte order of their 8.3 names. Hidden
     // and system files only when the attributes ask for them; directories and
     // volume labels never. Error 2 when nothing matches, 3 for a path that is

@@ -32,9 +32,10 @@ protected:
         EXPECT_TRUE(pc.machine.Files().SetCurrentHostDirectory(tree.Path()));
     }
     int16_t Code() { return DosErrorCode(pc.machine); }
-    std::vector<std::string> Names(const std::string& spec, size_t elements, size_t length = 12) {
+    std::vector<std::string> Names(const std::string& pattern, size_t elements,
+                                   size_t length = 12) {
         std::vector<std::string> names(elements + 1, std::string(length, ' '));
-        names[0] = spec;
+        names[0] = pattern;
         ReadFileNames(pc.machine, names);
         names.erase(names.begin());
         return names;
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(DirectoryQueries, FileExists) {
     struct Case {
-        std::string spec;
+        std::string pattern;
         int16_t result;
         int16_t code;
     };
@@ -68,8 +69,8 @@ TEST_F(DirectoryQueries, FileExists) {
              {std::string(79, '?'), 0, 64},
              {"", 0, 64},
          }) {
-        EXPECT_EQ(FileExists(pc.machine, c.spec), c.result) << c.spec;
-        EXPECT_EQ(Code(), c.code) << c.spec;
+        EXPECT_EQ(FileExists(pc.machine, c.pattern), c.result) << c.pattern;
+        EXPECT_EQ(Code(), c.code) << c.pattern;
     }
 }
 

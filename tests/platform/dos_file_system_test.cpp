@@ -33,10 +33,10 @@ protected:
     }
 
     // Every name find first and next deliver, in their order.
-    std::vector<std::string> Find(const std::string& spec, uint8_t attributes = kAllFiles) {
+    std::vector<std::string> Find(const std::string& pattern, uint8_t attributes = kAllFiles) {
         std::vector<std::string> names;
         files().SetDiskTransferArea(dta);
-        for (uint16_t e = files().FindFirst(spec, attributes); e == 0; e = files().FindNext()) {
+        for (uint16_t e = files().FindFirst(pattern, attributes); e == 0; e = files().FindNext()) {
             names.push_back(NameInResult());
         }
         return names;
