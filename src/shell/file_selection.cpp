@@ -43,7 +43,7 @@ std::string UpperCase(std::string text) {
 std::vector<std::string> PathLines(const std::string& path) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < path.size() && lines.size() < kMostPathLines; at += kMessageWidth)
-        lines.push_back(" " + path.substr(at, kMessageWidth));
+        lines.push_back(std::string(" ").append(path, at, kMessageWidth));
     if (path.size() > kMessageWidth * kMostPathLines) {
         std::string& last = lines.back();
         last.replace(last.size() - 3, 3, "...");
@@ -59,7 +59,7 @@ void ReportNoFiles(Machine& pc, const std::string& path, int16_t errorCode) {
         lines.push_back(std::move(line));
     if (errorCode != 0) {
         if (lines.size() < 4) lines.emplace_back();
-        lines.push_back(" " + DosErrorReason(errorCode) + ".");
+        lines.push_back(std::string(" ").append(DosErrorReason(errorCode)).append("."));
     }
     const std::vector<std::string_view> shown(lines.begin(), lines.end());
     ShowMessageBox(pc, "         File List Error", shown);
