@@ -24,6 +24,19 @@ std::optional<uint16_t> FindFirst(DosLayerFrame& frame) {
     });
 }
 
+// The opening of every search: the find buffer as the transfer area, the
+// specification into the name buffer, find first. Nothing when the routine
+// is to return its failure result at once (a bad name, mapped here, or a
+// critical error); else find first's answer, 0 or DOS's error number.
+std::optional<uint16_t> BeginSearch(DosLayerFrame& frame, const std::string& specification) {
+    if (!UseFindBuffer(frame)) return std::nullopt;
+    if (!MakeDosName(frame.pc, specification)) {
+        MapDosError(frame.pc, dos_condition::kBadName);
+        return std::nullopt;
+    }
+    return FindFirst(frame);
+}
+
 std::optional<uint16_t> FindNext(DosLayerFrame& frame) {
     return DosCall(frame, [&] { return frame.pc.Files().FindNext(); });
 }
@@ -32,12 +45,7 @@ std::optional<uint16_t> FindNext(DosLayerFrame& frame) {
 
 int16_t FileExists(Machine& pc, const std::string& specification) {
     DosLayerFrame frame(pc);
-    if (!UseFindBuffer(frame)) return 0;
-    if (!MakeDosName(pc, specification)) {
-        MapDosError(pc, dos_condition::kBadName);
-        return 0;
-    }
-    const auto found = FindFirst(frame);
+    const auto found = BeginSearch(frame, specification);
     if (!found) return 0;
     if (*found == 0) return -1;
     if (*found != dos_error::kFileNotFound) MapDosError(pc, *found);
@@ -46,12 +54,7 @@ int16_t FileExists(Machine& pc, const std::string& specification) {
 
 int16_t CountFiles(Machine& pc, const std::string& specification) {
     DosLayerFrame frame(pc);
-    if (!UseFindBuffer(frame)) return 0;
-    if (!MakeDosName(pc, specification)) {
-        MapDosError(pc, dos_condition::kBadName);
-        return 0;
-    }
-    const auto found = FindFirst(frame);
+    const auto found = BeginSearch(frame, specification);
     if (!found) return 0;
     if (*found != 0) {
         if (*found != dos_error::kFileNotFound && *found != dos_error::kNoMoreFiles)
@@ -71,12 +74,7 @@ int16_t CountFiles(Machine& pc, const std::string& specification) {
 void ReadFileNames(Machine& pc, std::span<std::string> names) {
     DosLayerFrame frame(pc);
     if (names.empty()) return;
-    if (!UseFindBuffer(frame)) return;
-    if (!MakeDosName(pc, names[0])) {
-        MapDosError(pc, dos_condition::kBadName);
-        return;
-    }
-    const auto found = FindFirst(frame);
+    const auto found = BeginSearch(frame, names[0]);
     if (!found) return;
     if (*found != 0) {
         MapDosError(pc, *found);
