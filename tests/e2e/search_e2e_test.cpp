@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "manual_folder.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -20,25 +22,10 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = 76, kHeight = 18;
 
-std::vector<std::string> ManualLines(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string Upper(std::string s) {
     for (char& c : s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return s;
-}
-
-std::string Padded(std::string s, size_t width) {
-    s.resize(width, ' ');
     return s;
 }
 
@@ -54,19 +41,10 @@ class SearchFlow : public testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-        const char* root = std::getenv("ORVANTE_SOURCE_DIR");
-        ASSERT_NE(root, nullptr);
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("orvante-e2e-search-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::copy_file(std::filesystem::path(root) / "ORVA4.DOC", folder_ / "ORVA4.DOC",
-                                   std::filesystem::copy_options::overwrite_existing);
-        manual_ = ManualLines(folder_ / "ORVA4.DOC");
+        copy_.emplace();
+        folder_ = copy_->Root();
+        manual_ = copy_->Lines();
         ASSERT_GT(manual_.size(), 40u);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     // The occurrences of a word in the manual, in file order: line and
@@ -137,6 +115,7 @@ protected:
         return ok;
     }
 
+    std::optional<ManualFolder> copy_;
     std::filesystem::path folder_;
     std::vector<std::string> manual_;
 };

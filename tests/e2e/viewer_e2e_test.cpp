@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "manual_folder.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -15,44 +17,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The manual's lines, without their line ends.
-std::vector<std::string> ManualLines(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string Padded(std::string s, size_t width) {
-    s.resize(width, ' ');
-    return s;
-}
-
 class ViewerFlow : public testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-        const char* root = std::getenv("ORVANTE_SOURCE_DIR");
-        ASSERT_NE(root, nullptr);
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("orvante-e2e-viewer-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        std::filesystem::copy_file(std::filesystem::path(root) / "ORVA4.DOC", folder_ / "ORVA4.DOC",
-                                   std::filesystem::copy_options::overwrite_existing);
-        manual_ = ManualLines(folder_ / "ORVA4.DOC");
+        copy_.emplace();
+        folder_ = copy_->Root();
+        manual_ = copy_->Lines();
         ASSERT_GT(manual_.size(), 40u);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     // Text row r of the viewer's window (rows 4 to 21, columns 3 to 78).
     static std::string WindowRow(const PaneCapture& c, int r) { return c.Text(3 + r, 3, 76); }
 
+    std::optional<ManualFolder> copy_;
     std::filesystem::path folder_;
     std::vector<std::string> manual_;
 };
