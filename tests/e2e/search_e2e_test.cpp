@@ -2,7 +2,6 @@
 // match highlighted, F3 and Enter for the next one, and a word that is not
 // there.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
