@@ -65,6 +65,26 @@ void NoteLine(ViewerState& v, int64_t nextStart) {
     ++v.IndexedCount;
 }
 
+// The lines after IndexedCount start at base + offsets[k] (counted from 1).
+void NoteLines(ViewerState& v, int64_t base, std::span<const uint32_t> offsets) {
+    v.LineStarts.RecordRun(v.IndexedCount + 1, base, offsets);
+    v.IndexedCount += static_cast<int64_t>(offsets.size());
+}
+
+// A line the scanner could not measure, which starts at offset lineStart and
+// ends where the scanner said the next starts (next, from 0), read the usual
+// way; false when the read ends the index or ends elsewhere (the file
+// changed).
+[[gnu::noinline]] bool ReadScannedLine(Machine& pc, ViewerState& v, int64_t lineStart,
+                                       int64_t next) {
+    SeekFile(pc, v.Handle, lineStart);
+    LineRead read;
+    if (!ReadIndexLine(pc, v, lineStart + 1, read)) return false;
+    v.LongestLine = std::max(v.LongestLine, PreparedLength(v.IndexLine));
+    NoteLine(v, read.nextStart);
+    return read.nextStart == next + 1;
+}
+
 // Indexes from line IndexedCount on, a block of the file at a time, until
 // about budget bytes are indexed or the file ends. The scanner finds the
 // lines; the rare line it cannot measure is read the usual way, and when
@@ -95,21 +115,28 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
     bool moved = false;         // a line read moved the file's position
     int64_t lineStart = first;  // of the line taken next
 
-    // Records a line the scanner found; false ends the unit.
-    const auto take = [&](const ScannedLine& line) {
-        if (!line.readIt) {
-            NoteLine(v, line.next + 1);
-        } else {
-            SeekFile(pc, v.Handle, lineStart);
-            moved = true;
-            LineRead read;
-            if (!ReadIndexLine(pc, v, lineStart + 1, read)) return false;
-            v.LongestLine = std::max(v.LongestLine, PreparedLength(v.IndexLine));
-            NoteLine(v, read.nextStart);
-            if (read.nextStart != line.next + 1) return false;
+    const int64_t stop = first + budget;
+
+    // Records the lines the scanner found, up to the first that reaches
+    // the stop; false ends the unit.
+    const auto take = [&](const ScannedLines& lines) {
+        const std::span<const uint32_t> plain = lines.next.first(lines.next.size() - lines.lastReadIt);
+        const int64_t stopOffset = stop - lines.base;
+        if (!plain.empty() && plain.back() >= stopOffset) {
+            const auto reaching = std::find_if(plain.begin(), plain.end(), [&](uint32_t next) {
+                return next >= stopOffset;
+            });
+            NoteLines(v, lines.base + 1, plain.first(static_cast<size_t>(reaching - plain.begin()) + 1));
+            return false;
         }
-        lineStart = line.next;
-        return line.next - first < budget;
+        NoteLines(v, lines.base + 1, plain);
+        if (!plain.empty()) lineStart = lines.base + plain.back();
+        if (!lines.lastReadIt) return true;
+        const int64_t next = lines.base + lines.next.back();
+        moved = true;
+        if (!ReadScannedLine(pc, v, lineStart, next)) return false;
+        lineStart = next;
+        return next < stop;
     };
 
     for (;;) {
@@ -132,8 +159,7 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
         shared.length = length;
         const std::span<const uint8_t> bytes(block.data(), length);
         if (got == 0) {
-            ScannedLine last{};
-            if (scanner.LastLine(bytes, base, v.LongestLine, last) && !take(last)) return;
+            if (!scanner.LastLine(bytes, base, v.LongestLine, take)) return;
             FinishIndexing(pc, v);
             return;
         }

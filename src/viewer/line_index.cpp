@@ -36,6 +36,35 @@ void LineIndex::RecordSlowly(int64_t line, int64_t start) {
     ++count_;
 }
 
+void LineIndex::RecordRun(int64_t firstLine, int64_t base, std::span<const uint32_t> offsets) {
+    if (firstLine > count_ + 1) return;
+    size_t k = static_cast<size_t>(std::min<int64_t>(count_ + 1 - firstLine,
+                                                     static_cast<int64_t>(offsets.size())));
+    while (k < offsets.size()) {
+        const auto slot = static_cast<size_t>(count_ & (kBlockLines - 1));
+        if (slot != 0) {
+            // The rest of the last block, in one loop.
+            const size_t room = std::min(offsets.size() - k, static_cast<size_t>(kBlockLines) - slot);
+            const int64_t shift = base - tailBase_;
+            uint32_t* out = tail_ + slot;
+            size_t j = 0;
+            for (; j < room; ++j) {
+                const auto offset = static_cast<uint64_t>(shift + offsets[k + j]);
+                if (offset >= kFar) break;
+                out[j] = static_cast<uint32_t>(offset);
+            }
+            count_ += static_cast<int64_t>(j);
+            k += j;
+            if (k == offsets.size()) return;
+        }
+        // A new block, or a start far from the block's base.
+        const int64_t before = count_;
+        RecordSlowly(count_ + 1, base + offsets[k]);
+        if (count_ == before) return;
+        ++k;
+    }
+}
+
 void LineIndex::Clear() {
     blocks_.clear();
     blocks_.shrink_to_fit();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
         }
         RecordSlowly(line, start);
     }
+    // Records lines firstLine, firstLine + 1, ... as starting at base +
+    // offsets[k], by the rule of Record: the lines already known keep
+    // their starts, and nothing is recorded past a gap.
+    void RecordRun(int64_t firstLine, int64_t base, std::span<const uint32_t> offsets);
     void Clear();
     // Heap bytes the table holds, for the benchmarks' memory figures.
     size_t BytesUsed() const;

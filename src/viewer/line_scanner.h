@@ -18,12 +18,14 @@
 
 namespace orvante {
 
-// One line the scanner found: where the line after it starts (a byte offset
-// from 0), and whether only reading the line the usual way can tell its
-// prepared length (then the scanner left it out of the longest).
-struct ScannedLine {
-    int64_t next;
-    bool readIt;
+// Lines the scanner found, in order: the line after the k-th starts at
+// offset base + next[k] (offsets from 0). Only the last may be one whose
+// prepared length only reading it the usual way can tell (then the scanner
+// left it out of the longest).
+struct ScannedLines {
+    int64_t base;
+    std::span<const uint32_t> next;
+    bool lastReadIt;
 };
 
 // Finds line starts in a file's bytes, block after block, as the line reader
@@ -33,14 +35,19 @@ struct ScannedLine {
 // alone.
 //
 // On the way it raises the longest prepared length of the lines it found.
-// A line's raw length plus 7 for each tab in or near it bounds its prepared
+// A line's raw length plus 7 for each of its tabs bounds its prepared
 // length, so only a line whose bound passes the longest so far is measured,
 // on its bytes. A line with a Ctrl-Z (which the reader drops at the end of
 // a piece), and a line longer than the bytes at hand with both a tab and a
 // character 0, are left to the reader.
 //
 // The bytes are tested 64 at a time (AVX2 when the processor has it, else
-// SSE2 where there is one); only the control characters stop the scan.
+// SSE2 where there is one). Text mostly holds no CR right after a CR, no
+// character 0 and no Ctrl-Z: a run of such chunks is scanned in two passes,
+// the first noting where each line ends and how many tabs lie before it, the
+// second taking the lines one after the other, so that neither pass waits on
+// a branch it cannot foresee. Any other chunk is taken byte event by byte
+// event.
 class LineScanner {
 public:
     // Whether the AVX2 path may be taken where the processor has it; tests
@@ -55,12 +62,13 @@ public:
     int64_t ScannedTo() const { return scannedTo_; }
 
     // Scans bytes, which lie at offset base in the file and must reach from
-    // at most ScannedTo() to at least it, from ScannedTo() on. onLine(const
-    // ScannedLine&) is called for each line that ends in them, in order, and
-    // longest is raised by each line's prepared length; when onLine returns
-    // false the scan stops there, and the scanner is not to be used again.
-    template <class OnLine>
-    bool Scan(std::span<const uint8_t> bytes, int64_t base, int32_t& longest, OnLine&& onLine) {
+    // at most ScannedTo() to at least it, from ScannedTo() on; there are
+    // fewer than 4 GiB of them. onLines(const ScannedLines&) is called with
+    // the lines that end in them, in order, a batch at a time, and longest
+    // is raised by each line's prepared length; when onLines returns false
+    // the scan stops there, and the scanner is not to be used again.
+    template <class OnLines>
+    bool Scan(std::span<const uint8_t> bytes, int64_t base, int32_t& longest, OnLines&& onLines) {
         const Block block{bytes.data(), base, base + static_cast<int64_t>(bytes.size())};
         const size_t n = bytes.size();
         // The state lives in locals while the bytes are scanned.
@@ -69,18 +77,17 @@ public:
         bool go = true;
 #if defined(ORVANTE_SCANNER_AVX2)
         if (HasAvx2()) {
-            go = ChunksAvx2(block, i, s, longest, onLine);
+            go = ChunksAvx2(block, i, s, longest, onLines);
         } else
 #endif
         {
-            for (; go && i + 64 <= n; i += 64)
-                go = Chunk(block, i, Masks64(block.data + i), s, longest, onLine);
+            go = Chunks<Sse2Bytes>(block, i, s, longest, onLines);
         }
         if (go && i < n) {
-            Masks tail;
+            EventMasks tail;
             for (size_t k = 0; i + k < n; ++k)
                 tail.Add(block.data[i + k], static_cast<int>(k));
-            go = Chunk(block, i, tail, s, longest, onLine);
+            go = Events(block, i, tail, s, longest, onLines);
         }
         lineStart_ = s.lineStart;
         tabs_ = s.tabs;
@@ -91,18 +98,25 @@ public:
     }
 
     // The file ends where the bytes last scanned end (they lie at offset
-    // base): the last line, when it has bytes and no line end.
+    // base): onLines hears of the last line, when it has bytes and no line
+    // end. false when onLines returns false.
+    template <class OnLines>
     bool LastLine(std::span<const uint8_t> bytes, int64_t base, int32_t& longest,
-                  ScannedLine& line) const {
+                  OnLines&& onLines) const {
         const Block block{bytes.data(), base, base + static_cast<int64_t>(bytes.size())};
-        if (lineStart_ >= block.end) return false;
+        if (lineStart_ >= block.end) return true;
         const State s{lineStart_, tabs_, hasZero_, hasCtrlZ_};
-        line = {block.end, !Measure(block, s, block.end, longest)};
-        return true;
+        const bool measured = Measure(block, s, block.end, longest);
+        const auto next = static_cast<uint32_t>(bytes.size());
+        return onLines(ScannedLines{base, {&next, 1}, !measured});
     }
 
 private:
     static constexpr uint8_t kCtrlZ = 0x1A;
+    // Chunks in one two-pass run, and the most line ends they can hold (one
+    // per byte), with room for the ends noted ahead of the count.
+    static constexpr size_t kRunChunks = 32;
+    static constexpr size_t kRunEnds = kRunChunks * 64 + 2;
 
     static bool& Avx2Allowed() {
         static bool allowed = true;
@@ -121,9 +135,17 @@ private:
         bool hasCtrlZ;
     };
 
-    // Bit k of each mask stands for byte k of 64: the tabs, the other
-    // control characters up to 1Ah (line ends mostly), and of those the CRs.
-    struct Masks {
+    // Bit k of each mask stands for byte k of 64: the tabs, the CRs and
+    // the LFs of a chunk.
+    struct ChunkMasks {
+        uint64_t tabs = 0;
+        uint64_t crs = 0;
+        uint64_t lfs = 0;
+    };
+
+    // For the byte-event path: the tabs, the other control characters up to
+    // 1Ah (line ends mostly), and of those the CRs.
+    struct EventMasks {
         uint64_t tabs = 0;
         uint64_t others = 0;
         uint64_t crs = 0;
@@ -134,21 +156,18 @@ private:
         }
     };
 
-    static Masks Masks64(const uint8_t* p) {
-        Masks m;
+    static EventMasks EventMasks64(const uint8_t* p) {
+        EventMasks m;
 #if defined(__SSE2__)
         const __m128i tab = _mm_set1_epi8('\t');
         const __m128i top = _mm_set1_epi8(static_cast<char>(kCtrlZ));
         const __m128i cr = _mm_set1_epi8('\r');
-        const auto bits = [](__m128i v, int k) {
-            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * k);
-        };
         for (int k = 0; k < 4; ++k) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
             const __m128i t = _mm_cmpeq_epi8(x, tab);
-            m.tabs |= bits(t, k);
-            m.others |= bits(_mm_andnot_si128(t, _mm_cmpeq_epi8(_mm_min_epu8(x, top), x)), k);
-            m.crs |= bits(_mm_cmpeq_epi8(x, cr), k);
+            m.tabs |= Bits16(t, k);
+            m.others |= Bits16(_mm_andnot_si128(t, _mm_cmpeq_epi8(_mm_min_epu8(x, top), x)), k);
+            m.crs |= Bits16(_mm_cmpeq_epi8(x, cr), k);
         }
 #else
         for (int k = 0; k < 64; ++k)
@@ -157,57 +176,11 @@ private:
         return m;
     }
 
-#if defined(ORVANTE_SCANNER_AVX2)
-    static bool HasAvx2() {
-        static const bool has = __builtin_cpu_supports("avx2");
-        return has && Avx2Allowed();
-    }
-
-    [[gnu::target("avx2")]] static uint64_t Bits(__m256i v, int k) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v))) << (32 * k);
-    }
-
-    [[gnu::target("avx2")]] static Masks Masks64Avx2(const uint8_t* p) {
-        Masks m;
-        const __m256i tab = _mm256_set1_epi8('\t');
-        const __m256i top = _mm256_set1_epi8(static_cast<char>(kCtrlZ));
-        const __m256i cr = _mm256_set1_epi8('\r');
-        for (int k = 0; k < 2; ++k) {
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-            const __m256i t = _mm256_cmpeq_epi8(x, tab);
-            const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(x, top), x);
-            m.tabs |= Bits(t, k);
-            m.others |= Bits(_mm256_andnot_si256(t, low), k);
-            m.crs |= Bits(_mm256_cmpeq_epi8(x, cr), k);
-        }
-        return m;
-    }
-
-    // The whole 64-byte chunks from data[i] on; i is left at the first byte
-    // not scanned.
-    template <class OnLine>
-    [[gnu::target("avx2")]] static bool ChunksAvx2(const Block& block, size_t& i, State& s,
-                                                   int32_t& longest, OnLine& onLine) {
-        // In locals, which the line callback cannot reach.
-        const auto n = static_cast<size_t>(block.end - block.base);
-        State state = s;
-        size_t at = i;
-        bool go = true;
-        for (; at + 64 <= n; at += 64) {
-            if (!Chunk(block, at, Masks64Avx2(block.data + at), state, longest, onLine)) {
-                go = false;
-                break;
-            }
-        }
-        s = state;
-        i = at;
-        return go;
+#if defined(__SSE2__)
+    static uint64_t Bits16(__m128i v, int k) {
+        return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * k);
     }
 #endif
-
-    static uint64_t Below(int k) {
-        return (uint64_t{1} << k) - 1;
-    }
 
     // The set bits, counted inline: without the POPCNT instruction in the
     // baseline, std::popcount is a library call.
@@ -218,13 +191,244 @@ private:
         return static_cast<int64_t>((x * 0x0101010101010101u) >> 56);
     }
 
-    // The 64 (or fewer) bytes at data[i]: each line that ends in them. The
-    // bound counts all the chunk's tabs for every line ending in it, and the
-    // line's tabs in the chunks before: looser than the line's own tabs, and
-    // far cheaper than counting them line by line.
-    template <class OnLine>
-    [[gnu::always_inline]] static bool Chunk(const Block& block, size_t i, Masks m, State& s,
-                                             int32_t& longest, OnLine& onLine) {
+    // The chunk masks of the baseline processor. Whether a run held a 0 or
+    // a Ctrl-Z is gathered on the way and asked once at the end.
+    class Sse2Bytes {
+    public:
+        ChunkMasks Load(const uint8_t* p) {
+            ChunkMasks m;
+#if defined(__SSE2__)
+            const __m128i tab = _mm_set1_epi8('\t');
+            const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i lf = _mm_set1_epi8('\n');
+            const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+            for (int k = 0; k < 4; ++k) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                m.tabs |= Bits16(_mm_cmpeq_epi8(x, tab), k);
+                m.crs |= Bits16(_mm_cmpeq_epi8(x, cr), k);
+                m.lfs |= Bits16(_mm_cmpeq_epi8(x, lf), k);
+                lowest_ = _mm_min_epu8(lowest_, x);
+                lowestOffCtrlZ_ = _mm_min_epu8(lowestOffCtrlZ_, _mm_xor_si128(x, ctrlZ));
+            }
+#else
+            for (int k = 0; k < 64; ++k) {
+                const uint64_t bit = uint64_t{1} << k;
+                m.tabs |= p[k] == '\t' ? bit : 0;
+                m.crs |= p[k] == '\r' ? bit : 0;
+                m.lfs |= p[k] == '\n' ? bit : 0;
+                odd_ = odd_ || p[k] == 0 || p[k] == kCtrlZ;
+            }
+#endif
+            return m;
+        }
+        bool SawOdd() const {
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(lowest_, zero),
+                                                  _mm_cmpeq_epi8(lowestOffCtrlZ_, zero))) != 0;
+#else
+            return odd_;
+#endif
+        }
+        static uint32_t Count(uint64_t x) { return static_cast<uint32_t>(Ones(x)); }
+
+    private:
+#if defined(__SSE2__)
+        __m128i lowest_ = _mm_set1_epi8(-1);
+        __m128i lowestOffCtrlZ_ = _mm_set1_epi8(-1);
+#else
+        bool odd_ = false;
+#endif
+    };
+
+#if defined(ORVANTE_SCANNER_AVX2)
+    // Every processor with AVX2 also counts bits and finds the lowest one in
+    // one instruction.
+#define ORVANTE_SCANNER_AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
+
+    static bool HasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2") &&
+                                __builtin_cpu_supports("bmi") &&
+                                __builtin_cpu_supports("bmi2") &&
+                                __builtin_cpu_supports("popcnt");
+        return has && Avx2Allowed();
+    }
+
+    class Avx2Bytes {
+    public:
+        [[ORVANTE_SCANNER_AVX2_TARGET]] Avx2Bytes()
+            : lowest_(_mm256_set1_epi8(-1)), lowestOffCtrlZ_(_mm256_set1_epi8(-1)) {}
+        [[ORVANTE_SCANNER_AVX2_TARGET]] ChunkMasks Load(const uint8_t* p) {
+            ChunkMasks m;
+            const __m256i tab = _mm256_set1_epi8('\t');
+            const __m256i cr = _mm256_set1_epi8('\r');
+            const __m256i lf = _mm256_set1_epi8('\n');
+            const __m256i ctrlZ = _mm256_set1_epi8(static_cast<char>(kCtrlZ));
+            for (int k = 0; k < 2; ++k) {
+                const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+                m.tabs |= Bits32(_mm256_cmpeq_epi8(x, tab), k);
+                m.crs |= Bits32(_mm256_cmpeq_epi8(x, cr), k);
+                m.lfs |= Bits32(_mm256_cmpeq_epi8(x, lf), k);
+                lowest_ = _mm256_min_epu8(lowest_, x);
+                lowestOffCtrlZ_ = _mm256_min_epu8(lowestOffCtrlZ_, _mm256_xor_si256(x, ctrlZ));
+            }
+            return m;
+        }
+        [[ORVANTE_SCANNER_AVX2_TARGET]] bool SawOdd() const {
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi8(lowest_, zero),
+                                                _mm256_cmpeq_epi8(lowestOffCtrlZ_, zero));
+            return !_mm256_testz_si256(odd, odd);
+        }
+        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint32_t Count(uint64_t x) {
+            return static_cast<uint32_t>(__builtin_popcountll(x));
+        }
+
+    private:
+        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint64_t Bits32(__m256i v, int k) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v)))
+                   << (32 * k);
+        }
+        __m256i lowest_;
+        __m256i lowestOffCtrlZ_;
+    };
+
+    template <class OnLines>
+    [[ORVANTE_SCANNER_AVX2_TARGET]] static bool ChunksAvx2(const Block& block, size_t& i, State& s,
+                                                           int32_t& longest, OnLines& onLines) {
+        return Chunks<Avx2Bytes>(block, i, s, longest, onLines);
+    }
+#undef ORVANTE_SCANNER_AVX2_TARGET
+#endif
+
+    // The line ends of a two-pass run: their offsets in the block, and the
+    // tabs of the run before the chunk each lies in (low half) and up to
+    // the end of that chunk (high half).
+    struct RunEnds {
+        uint32_t at[kRunEnds];
+        uint32_t tabs[kRunEnds];
+    };
+
+    // The first pass over the run of chunks from data[at] on, up to
+    // kRunChunks of them: where each line ends. false when the run holds
+    // an event the second pass cannot take: a 0, a Ctrl-Z, or a CR that
+    // another CR takes as its LF.
+    template <class Bytes>
+    [[gnu::always_inline]] static bool FindRunEnds(const Block& block, size_t at, size_t chunks,
+                                                   uint64_t taken, RunEnds& ends, size_t& count,
+                                                   uint32_t& tabs) {
+        Bytes bytes;
+        uint64_t takenCrs = 0;
+        count = 0;
+        tabs = 0;
+        for (size_t c = 0; c < chunks; ++c, at += 64) {
+            const ChunkMasks m = bytes.Load(block.data + at);
+            const uint64_t takenHere = (m.crs << 1) | taken;
+            takenCrs |= m.crs & takenHere;
+            uint64_t lineEnds = (m.crs | m.lfs) & ~takenHere;
+            taken = (lineEnds & m.crs) >> 63;
+            const uint32_t lines = Bytes::Count(lineEnds);
+            const uint32_t tabsAfter = tabs + Bytes::Count(m.tabs);
+            const uint32_t chunkTabs = tabs | tabsAfter << 16;
+            // Two ends are noted whether they are there or not: mostly
+            // there are no more, and the count says how many hold. (The top
+            // bit keeps the lowest one found without a branch on none.)
+            const auto at32 = static_cast<uint32_t>(at);
+            const auto lowest = [](uint64_t bits) {
+                return static_cast<uint32_t>(std::countr_zero(bits | uint64_t{1} << 63));
+            };
+            ends.at[count] = at32 + lowest(lineEnds);
+            ends.tabs[count] = chunkTabs;
+            lineEnds &= lineEnds - 1;
+            ends.at[count + 1] = at32 + lowest(lineEnds);
+            ends.tabs[count + 1] = chunkTabs;
+            if (lines > 2) [[unlikely]] {
+                for (uint32_t k = 2; k < lines; ++k) {
+                    lineEnds &= lineEnds - 1;
+                    ends.at[count + k] = at32 + lowest(lineEnds);
+                    ends.tabs[count + k] = chunkTabs;
+                }
+            }
+            count += lines;
+            tabs = tabsAfter;
+        }
+        return takenCrs == 0 && !bytes.SawOdd();
+    }
+
+    // The whole 64-byte chunks from data[i] on; i is left at the first byte
+    // not scanned.
+    template <class Bytes, class OnLines>
+    [[gnu::always_inline]] static bool Chunks(const Block& block, size_t& i, State& s,
+                                              int32_t& longest, OnLines& onLines) {
+        // In locals, which the line callback cannot reach.
+        const auto n = static_cast<size_t>(block.end - block.base);
+        State state = s;
+        size_t at = i;
+        RunEnds ends;
+        const auto stopAt = [&](size_t where) {
+            s = state;
+            i = where;
+            return false;
+        };
+        while (at + 64 <= n) {
+            const size_t chunks = std::min(kRunChunks, (n - at) / 64);
+            // Whether the run's first byte is the one a CR before it took.
+            const int64_t skip = state.lineStart - (block.base + static_cast<int64_t>(at));
+            size_t count = 0;
+            uint32_t tabs = 0;
+            if (skip > 1 || !FindRunEnds<Bytes>(block, at, chunks, skip == 1 ? 1 : 0, ends, count,
+                                                tabs)) {
+                // Taken byte event by byte event.
+                for (size_t c = 0; c < chunks; ++c, at += 64) {
+                    if (!Events(block, at, EventMasks64(block.data + at), state, longest, onLines))
+                        return stopAt(at);
+                }
+                continue;
+            }
+
+            // The second pass: the lines the first found, in order, each
+            // end turned into the start of the next line. A line's tabs are
+            // bounded by those of the chunks it lies in. The longest is
+            // kept in a local between two calls of onLines.
+            int32_t most = longest;
+            uint32_t lineTabsFrom = 0;
+            size_t from = 0;  // the first line not yet handed on
+            for (size_t e = 0; e < count; ++e) {
+                const uint32_t end = ends.at[e];
+                state.tabs += (ends.tabs[e] >> 16) - lineTabsFrom;
+                lineTabsFrom = ends.tabs[e] & 0xFFFF;
+                const bool measured = Measure(block, state, block.base + end, most);
+                const uint32_t next = end + (block.data[end] == '\r' ? 2 : 1);
+                ends.at[e] = next;
+                state = {block.base + next, 0, false, false};
+                if (!measured) [[unlikely]] {
+                    longest = most;
+                    const ScannedLines lines{block.base, {ends.at + from, e + 1 - from}, true};
+                    if (!onLines(lines)) return stopAt(at);
+                    most = longest;
+                    from = e + 1;
+                }
+            }
+            state.tabs += tabs - lineTabsFrom;
+            longest = most;
+            if (count > from && !onLines(ScannedLines{block.base, {ends.at + from, count - from},
+                                                      false}))
+                return stopAt(at);
+            at += chunks * 64;
+        }
+        s = state;
+        i = at;
+        return true;
+    }
+
+    // The 64 (or fewer) bytes at data[i], byte event by byte event: each
+    // line that ends in them. The bound counts all the chunk's tabs for
+    // every line ending in it, and the line's tabs in the chunks before:
+    // looser than the line's own tabs, and far cheaper than counting them
+    // line by line.
+    template <class OnLines>
+    static bool Events(const Block& block, size_t i, EventMasks m, State& s, int32_t& longest,
+                       OnLines& onLines) {
         const int64_t at = block.base + static_cast<int64_t>(i);
         const uint8_t* chunk = block.data + i;
         const int64_t chunkTabs = Ones(m.tabs);
@@ -244,9 +448,10 @@ private:
                 continue;
             }
             s.tabs += chunkTabs;
-            const ScannedLine line{pos + (c == '\r' ? 2 : 1), !Measure(block, s, pos, longest)};
-            s = {line.next, 0, false, false};
-            if (!onLine(line)) return false;
+            const bool measured = Measure(block, s, pos, longest);
+            const auto next = static_cast<uint32_t>(pos - block.base + (c == '\r' ? 2 : 1));
+            s = {block.base + next, 0, false, false};
+            if (!onLines(ScannedLines{block.base, {&next, 1}, !measured})) return false;
         }
         s.tabs += chunkTabs;
         return true;
@@ -255,11 +460,17 @@ private:
     // Raises longest by the current line, which ends at offset end; false
     // when the line must be read to know its length. s.tabs is at least the
     // number of the line's tabs.
-    static bool Measure(const Block& block, const State& s, int64_t end, int32_t& longest) {
+    [[gnu::always_inline]] static bool Measure(const Block& block, const State& s, int64_t end,
+                                               int32_t& longest) {
         if (s.hasCtrlZ) return false;
         const int64_t raw = end - s.lineStart;
         const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * s.tabs, kMaxPreparedLength);
-        if (bound <= longest) return true;
+        if (bound <= longest) [[likely]] return true;
+        return MeasureBytes(block, s, raw, longest);
+    }
+
+    // The line's bytes, when they are at hand, tell its length.
+    static bool MeasureBytes(const Block& block, State s, int64_t raw, int32_t& longest) {
         int32_t length = kMaxPreparedLength;
         if (s.lineStart >= block.base) {
             const auto* first =

@@ -228,6 +228,16 @@ TEST(BlockIndexer, GeneratedAndRandomFiles) {
         }
         ExpectSameIndex("text, seed " + std::to_string(seed), text);
 
+        // The same text with now and then a byte that stops the quick
+        // scan, so that quick and careful stretches take turns.
+        const std::string kOdd[] = {std::string(1, '\0'), "\x1a", "\r\r", "\r",
+                                    std::string(9, '\t')};
+        std::string odd = text;
+        for (size_t at = below(3000); at < odd.size(); at += 500 + below(5000)) {
+            odd.insert(at, kOdd[below(5)]);
+        }
+        ExpectSameIndex("text with odd bytes, seed " + std::to_string(seed), odd);
+
         // Mostly letters, with every byte that means something to a line.
         static const char kBytes[] = {'\r', '\n', '\t', '\0', '\x1a', '\x01', '\x7f'};
         std::string bytes(600'000, 'b');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orvante {
@@ -59,6 +60,52 @@ TEST(LineIndex, AStartBelowTheBlockBaseIsStillExact) {
     EXPECT_EQ(index.Start(1), 1000);
     EXPECT_EQ(index.Start(2), 10);
     EXPECT_EQ(index.Start(3), 2000);
+}
+
+// A run of starts, recorded at once, leaves the table that recording them
+// one by one leaves.
+TEST(LineIndex, ARunRecordsWhatRecordingEachLineRecords) {
+    struct Run {
+        int64_t firstLine;
+        int64_t base;
+        std::vector<uint32_t> offsets;
+    };
+    const auto steps = [](uint32_t from, uint32_t step, size_t count) {
+        std::vector<uint32_t> out;
+        for (size_t k = 0; k < count; ++k)
+            out.push_back(from + static_cast<uint32_t>(k) * step);
+        return out;
+    };
+    const int64_t block = LineIndex::kBlockLines;
+    struct Case {
+        std::string what;
+        std::vector<Run> runs;
+    };
+    const std::vector<Case> cases{
+        {"one run over three blocks", {{1, 1, steps(0, 40, 3 * block + 7)}}},
+        {"runs meeting at a block's end",
+         {{1, 1, steps(0, 9, block - 1)}, {block, 1, steps(9 * block, 9, 3)}}},
+        {"a run over lines partly known",
+         {{1, 1, steps(0, 5, 100)}, {90, 1, steps(450, 7, 50)}}},
+        {"a run wholly known", {{1, 1, steps(0, 5, 100)}, {10, 1, steps(0, 1, 20)}}},
+        {"a run past a gap", {{1, 1, steps(0, 5, 10)}, {12, 1, steps(100, 5, 10)}}},
+        {"starts 4 GiB from the block's base",
+         {{1, 1, steps(0, 10, 5)}, {6, int64_t{5} << 30, steps(0, 10, 5)}}},
+        {"starts below the block's base (the file changed)",
+         {{1, 5000, steps(0, 10, 5)}, {6, 1, steps(0, 10, 5)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineIndex bulk, single;
+        for (const Run& run : c.runs) {
+            bulk.RecordRun(run.firstLine, run.base, run.offsets);
+            for (size_t k = 0; k < run.offsets.size(); ++k)
+                single.Record(run.firstLine + static_cast<int64_t>(k), run.base + run.offsets[k]);
+        }
+        ASSERT_EQ(bulk.Count(), single.Count());
+        for (int64_t line = 1; line <= single.Count(); ++line)
+            ASSERT_EQ(bulk.Start(line), single.Start(line)) << "line " << line;
+    }
 }
 
 TEST(LineIndex, CostsAtMostEightBytesALine) {

@@ -1,0 +1,100 @@
+// The line scanner alone, on generated CR LF text in memory: blocks of 256
+// KiB copied into the indexer's buffer and scanned, every line recorded in a
+// line table, as End does it without the file reads. Set beside the copy
+// alone and a count of the LFs (what `wc -l` does after its reads), so that
+// the figures say what the scan adds to the copy the kernel makes anyway.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "test_file_generator.h"
+#include "viewer/line_index.h"
+#include "viewer/line_scanner.h"
+
+namespace orvante::bench {
+namespace {
+
+constexpr size_t kBlockBytes = 256 * 1024;
+
+const std::string& Text() {
+    static const std::string text = MakeTestText({64ull << 20, 0, true, 1});
+    return text;
+}
+
+// Each block of the text, copied to buf, then handed to work.
+template <class Work>
+void ByBlocks(std::vector<uint8_t>& buf, Work&& work) {
+    const std::string& text = Text();
+    for (size_t at = 0; at < text.size(); at += kBlockBytes) {
+        const size_t length = std::min(kBlockBytes, text.size() - at);
+        std::memcpy(buf.data(), text.data() + at, length);
+        work(std::span<const uint8_t>(buf.data(), length), static_cast<int64_t>(at));
+    }
+}
+
+void Scan(benchmark::State& state, bool avx2) {
+    LineScanner::AllowAvx2(avx2);
+    std::vector<uint8_t> buf(kBlockBytes);
+    int64_t lines = 0;
+    int32_t longest = 0;
+    for (auto _ : state) {
+        LineIndex index;
+        index.Record(1, 1);
+        LineScanner scanner(0);
+        longest = 0;
+        ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t base) {
+            // Blocks follow one another: the unfinished line stays behind
+            // in the scanner, as it does for a line longer than a block.
+            scanner.Scan(bytes, base, longest, [&](const ScannedLines& found) {
+                index.RecordRun(index.Count() + 1, found.base + 1, found.next);
+                return true;
+            });
+        });
+        lines = index.Count();
+        benchmark::DoNotOptimize(longest);
+    }
+    LineScanner::AllowAvx2(true);
+    state.SetBytesProcessed(static_cast<int64_t>(Text().size()) * state.iterations());
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["longest"] = longest;
+}
+
+void CopyOnly(benchmark::State& state) {
+    std::vector<uint8_t> buf(kBlockBytes);
+    for (auto _ : state) {
+        ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t) {
+            benchmark::DoNotOptimize(bytes.data());
+            benchmark::ClobberMemory();
+        });
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(Text().size()) * state.iterations());
+}
+
+void CountLineFeeds(benchmark::State& state) {
+    std::vector<uint8_t> buf(kBlockBytes);
+    int64_t lines = 0;
+    for (auto _ : state) {
+        lines = 0;
+        ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t) {
+            lines += std::count(bytes.begin(), bytes.end(), uint8_t{'\n'});
+        });
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(Text().size()) * state.iterations());
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+BENCHMARK_CAPTURE(Scan, avx2, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, sse2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(CountLineFeeds)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvante::bench
+
+BENCHMARK_MAIN();
