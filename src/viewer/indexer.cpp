@@ -31,12 +31,26 @@ constexpr int64_t kIdleBytes = 64 * 1024;
 constexpr int64_t kUnitSlack = 4 * 1024;
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max() / 2;
 
+// The host copies a read fastest to a page boundary: reads go to one, and
+// the unfinished line of the block before goes just in front of it.
+constexpr size_t kPage = 4096;
+
 struct IndexerBlock {
     std::vector<uint8_t> bytes;
-    // What bytes[0, length) holds, for LastIndexedBytes.
+    // What bytes[start, start + length) holds, for LastIndexedBytes.
+    size_t start = 0;
     int64_t base = 0;
     size_t length = 0;
     uint64_t generation = 0;
+
+    // The room reads and carried lines use: kBlockBytes and a page more,
+    // from a page boundary on.
+    uint8_t* Room() {
+        bytes.resize(kBlockBytes + 2 * kPage);
+        const auto address = reinterpret_cast<uintptr_t>(bytes.data());
+        return bytes.data() + ((kPage - address % kPage) % kPage);
+    }
+    static constexpr size_t kRoomBytes = kBlockBytes + kPage;
 };
 
 void FinishIndexing(Machine& pc, ViewerState& v) {
@@ -107,11 +121,11 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
     }
 
     IndexerBlock& shared = pc.State<IndexerBlock>();
-    std::vector<uint8_t>& block = shared.bytes;
-    block.resize(kBlockBytes);
+    uint8_t* const room = shared.Room();
     LineScanner scanner(first);
-    int64_t base = first;       // the offset of block[0]
-    size_t kept = 0;            // bytes of an unfinished line carried to block[0]
+    int64_t base = first;       // the offset of the first byte kept or read
+    size_t kept = 0;            // bytes of an unfinished line carried ...
+    size_t readAt = 0;          // ... to just before this page boundary of the room
     bool moved = false;         // a line read moved the file's position
     int64_t lineStart = first;  // of the line taken next
 
@@ -145,19 +159,21 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
             moved = false;
         }
         const int64_t unitLeft = first + budget + kUnitSlack - (base + static_cast<int64_t>(kept));
-        const size_t want = static_cast<size_t>(
-            std::clamp<int64_t>(unitLeft, 1, static_cast<int64_t>(block.size() - kept)));
+        const size_t want = static_cast<size_t>(std::clamp<int64_t>(
+            unitLeft, 1, static_cast<int64_t>(IndexerBlock::kRoomBytes - readAt)));
         shared.length = 0;
         ++shared.generation;
-        const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(block).subspan(kept, want));
+        const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(room + readAt, want));
         if (got < 0) {
             FinishIndexing(pc, v);
             return;
         }
         const size_t length = kept + static_cast<size_t>(got);
+        const uint8_t* const data = room + readAt - kept;
+        shared.start = static_cast<size_t>(data - shared.bytes.data());
         shared.base = base;
         shared.length = length;
-        const std::span<const uint8_t> bytes(block.data(), length);
+        const std::span<const uint8_t> bytes(data, length);
         if (got == 0) {
             if (!scanner.LastLine(bytes, base, v.LongestLine, take)) return;
             FinishIndexing(pc, v);
@@ -166,19 +182,20 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
         if (!scanner.Scan(bytes, base, v.LongestLine, take)) return;
         if (progress != nullptr) progress->Update(base + static_cast<int64_t>(length));
 
-        // The unfinished line goes to the front of the block, unless it
-        // fills the block: then the scanner keeps what it needs of it.
+        // The unfinished line goes in front of the next read, unless it
+        // fills a block: then the scanner keeps what it needs of it.
         const int64_t end = base + static_cast<int64_t>(length);
         const int64_t carry = end - scanner.LineStart();
-        if (carry > 0 && static_cast<size_t>(carry) < block.size()) {
+        if (carry > 0 && static_cast<size_t>(carry) < kBlockBytes) {
             shared.length = 0;
             ++shared.generation;
-            std::memmove(block.data(), block.data() + (length - static_cast<size_t>(carry)),
-                         static_cast<size_t>(carry));
             kept = static_cast<size_t>(carry);
+            readAt = (kept + kPage - 1) / kPage * kPage;
+            std::memmove(room + readAt - kept, data + (length - kept), kept);
             base = scanner.LineStart();
         } else {
             kept = 0;
+            readAt = 0;
             base = end;
         }
     }
@@ -201,8 +218,8 @@ void IndexNextLine(Machine& pc, ViewerState& v) {
 
 IndexedBytes LastIndexedBytes(Machine& pc) {
     const IndexerBlock& shared = pc.State<IndexerBlock>();
-    return {std::span<const uint8_t>(shared.bytes.data(), shared.length), shared.base,
-            shared.generation};
+    return {std::span<const uint8_t>(shared.bytes.data() + shared.start, shared.length),
+            shared.base, shared.generation};
 }
 
 void IndexWhileIdle(Machine& pc, ViewerState& v) {

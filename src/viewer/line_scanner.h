@@ -264,14 +264,16 @@ private:
             const __m256i cr = _mm256_set1_epi8('\r');
             const __m256i lf = _mm256_set1_epi8('\n');
             const __m256i ctrlZ = _mm256_set1_epi8(static_cast<char>(kCtrlZ));
-            for (int k = 0; k < 2; ++k) {
-                const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-                m.tabs |= Bits32(_mm256_cmpeq_epi8(x, tab), k);
-                m.crs |= Bits32(_mm256_cmpeq_epi8(x, cr), k);
-                m.lfs |= Bits32(_mm256_cmpeq_epi8(x, lf), k);
-                lowest_ = _mm256_min_epu8(lowest_, x);
-                lowestOffCtrlZ_ = _mm256_min_epu8(lowestOffCtrlZ_, _mm256_xor_si256(x, ctrlZ));
-            }
+            // The two halves written out: the low one needs no shift.
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+            m.tabs = Bits(_mm256_cmpeq_epi8(low, tab), _mm256_cmpeq_epi8(high, tab));
+            m.crs = Bits(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
+            m.lfs = Bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+            lowest_ = _mm256_min_epu8(lowest_, _mm256_min_epu8(low, high));
+            lowestOffCtrlZ_ = _mm256_min_epu8(
+                lowestOffCtrlZ_,
+                _mm256_min_epu8(_mm256_xor_si256(low, ctrlZ), _mm256_xor_si256(high, ctrlZ)));
             return m;
         }
         [[ORVANTE_SCANNER_AVX2_TARGET]] bool SawOdd() const {
@@ -285,9 +287,9 @@ private:
         }
 
     private:
-        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint64_t Bits32(__m256i v, int k) {
-            return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v)))
-                   << (32 * k);
+        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint64_t Bits(__m256i low, __m256i high) {
+            return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+                   static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
         }
         __m256i lowest_;
         __m256i lowestOffCtrlZ_;
@@ -388,28 +390,32 @@ private:
 
             // The second pass: the lines the first found, in order, each
             // end turned into the start of the next line. A line's tabs are
-            // bounded by those of the chunks it lies in. The longest is
-            // kept in a local between two calls of onLines.
+            // bounded by those of the chunks it lies in. The longest and the
+            // line's state are kept in locals whose address no call sees.
             int32_t most = longest;
+            State line = state;
             uint32_t lineTabsFrom = 0;
             size_t from = 0;  // the first line not yet handed on
             for (size_t e = 0; e < count; ++e) {
                 const uint32_t end = ends.at[e];
-                state.tabs += (ends.tabs[e] >> 16) - lineTabsFrom;
-                lineTabsFrom = ends.tabs[e] & 0xFFFF;
-                const bool measured = Measure(block, state, block.base + end, most);
+                const uint32_t chunkTabs = ends.tabs[e];
+                line.tabs += (chunkTabs >> 16) - lineTabsFrom;
+                lineTabsFrom = chunkTabs & 0xFFFF;
+                const bool measured = Measure(block, line, block.base + end, most);
                 const uint32_t next = end + (block.data[end] == '\r' ? 2 : 1);
                 ends.at[e] = next;
-                state = {block.base + next, 0, false, false};
+                line = {block.base + next, 0, false, false};
                 if (!measured) [[unlikely]] {
                     longest = most;
-                    const ScannedLines lines{block.base, {ends.at + from, e + 1 - from}, true};
-                    if (!onLines(lines)) return stopAt(at);
+                    state = line;
+                    if (!onLines(ScannedLines{block.base, {ends.at + from, e + 1 - from}, true}))
+                        return stopAt(at);
                     most = longest;
                     from = e + 1;
                 }
             }
-            state.tabs += tabs - lineTabsFrom;
+            line.tabs += tabs - lineTabsFrom;
+            state = line;
             longest = most;
             if (count > from && !onLines(ScannedLines{block.base, {ends.at + from, count - from},
                                                       false}))
