@@ -309,6 +309,7 @@ private:
     struct RunEnds {
         uint32_t at[kRunEnds];
         uint32_t tabs[kRunEnds];
+        uint32_t next[kRunEnds];  // where the line after each starts
     };
 
     // The first pass over the run of chunks from data[at] on, up to
@@ -388,42 +389,87 @@ private:
                 continue;
             }
 
-            // The second pass: the lines the first found, in order, each
-            // end turned into the start of the next line. A line's tabs are
-            // bounded by those of the chunks it lies in. The longest and the
-            // line's state are kept in locals whose address no call sees.
-            int32_t most = longest;
-            State line = state;
-            uint32_t lineTabsFrom = 0;
-            size_t from = 0;  // the first line not yet handed on
-            for (size_t e = 0; e < count; ++e) {
-                const uint32_t end = ends.at[e];
-                const uint32_t chunkTabs = ends.tabs[e];
-                line.tabs += (chunkTabs >> 16) - lineTabsFrom;
-                lineTabsFrom = chunkTabs & 0xFFFF;
-                const bool measured = Measure(block, line, block.base + end, most);
-                const uint32_t next = end + (block.data[end] == '\r' ? 2 : 1);
-                ends.at[e] = next;
-                line = {block.base + next, 0, false, false};
-                if (!measured) [[unlikely]] {
-                    longest = most;
-                    state = line;
-                    if (!onLines(ScannedLines{block.base, {ends.at + from, e + 1 - from}, true}))
-                        return stopAt(at);
-                    most = longest;
-                    from = e + 1;
-                }
+            // The second pass: the lines the first found, in order. The
+            // first carries what the run before left; the others start
+            // right after an end found here, so one bound, the most any of
+            // them can be, mostly tells that none passes the longest.
+            if (count != 0) {
+                size_t from = 0;
+                if (!TakeRunLines(block, ends, 0, 1, state, longest, onLines, from) ||
+                    !TakeRestOfRun(block, ends, count, state, longest, onLines, from))
+                    return stopAt(at);
+                state.tabs += tabs - (ends.tabs[count - 1] & 0xFFFF);
+                if (count > from &&
+                    !onLines(ScannedLines{block.base, {ends.next + from, count - from}, false}))
+                    return stopAt(at);
+            } else {
+                state.tabs += tabs;
             }
-            line.tabs += tabs - lineTabsFrom;
-            state = line;
-            longest = most;
-            if (count > from && !onLines(ScannedLines{block.base, {ends.at + from, count - from},
-                                                      false}))
-                return stopAt(at);
             at += chunks * 64;
         }
         s = state;
         i = at;
+        return true;
+    }
+
+    // Lines from to end of a run, one by one: each end turned into the
+    // start of the next line and measured when its bound passes the
+    // longest. state is the first line's; afterwards the state of the
+    // line after the last. Lines up to one that must be read are handed
+    // on at once (from counts the lines handed on); false when onLines
+    // says to stop.
+    template <class OnLines>
+    static bool TakeRunLines(const Block& block, RunEnds& ends, size_t first, size_t end,
+                             State& state, int32_t& longest, OnLines& onLines, size_t& from) {
+        State line = state;
+        int32_t most = longest;
+        uint32_t lineTabsFrom = first == 0 ? 0 : ends.tabs[first - 1] & 0xFFFF;
+        for (size_t e = first; e < end; ++e) {
+            const uint32_t at = ends.at[e];
+            const uint32_t chunkTabs = ends.tabs[e];
+            line.tabs += (chunkTabs >> 16) - lineTabsFrom;
+            lineTabsFrom = chunkTabs & 0xFFFF;
+            const bool measured = Measure(block, line, block.base + at, most);
+            const uint32_t next = at + (block.data[at] == '\r' ? 2 : 1);
+            ends.next[e] = next;
+            line = {block.base + next, 0, false, false};
+            if (!measured) [[unlikely]] {
+                longest = most;
+                state = line;
+                if (!onLines(ScannedLines{block.base, {ends.next + from, e + 1 - from}, true}))
+                    return false;
+                most = longest;
+                from = e + 1;
+            }
+        }
+        longest = most;
+        state = line;
+        return true;
+    }
+
+    // Lines 1 to count of a run (line 0 taken): the bound of each is the
+    // bytes since the end before it and 7 for each tab of the chunks from
+    // that end's to its own. When none passes the longest, the ends are
+    // turned into starts in one quick loop; else line by line.
+    template <class OnLines>
+    static bool TakeRestOfRun(const Block& block, RunEnds& ends, size_t count, State& state,
+                              int32_t& longest, OnLines& onLines, size_t& from) {
+        uint32_t previous = ends.at[0];
+        uint32_t tabsFrom = ends.tabs[0] & 0xFFFF;
+        int64_t most = 0;
+        for (size_t e = 1; e < count; ++e) {
+            const uint32_t at = ends.at[e];
+            const uint32_t chunkTabs = ends.tabs[e];
+            const int64_t bound = static_cast<int64_t>(at - previous - 1) +
+                                  (kTabWidth - 1) * static_cast<int64_t>((chunkTabs >> 16) - tabsFrom);
+            most = std::max(most, bound);
+            ends.next[e] = at + (block.data[at] == '\r' ? 2 : 1);
+            previous = at;
+            tabsFrom = chunkTabs & 0xFFFF;
+        }
+        if (most > longest) [[unlikely]]
+            return TakeRunLines(block, ends, 1, count, state, longest, onLines, from);
+        if (count > 1) state = {block.base + ends.next[count - 1], 0, false, false};
         return true;
     }
 
