@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -21,8 +22,13 @@ namespace {
 
 constexpr size_t kBlockBytes = 256 * 1024;
 
+// ORVANTE_BENCH_BYTES sets the size of the text (default 64 MiB).
 const std::string& Text() {
-    static const std::string text = MakeTestText({64ull << 20, 0, true, 1});
+    static const std::string text = [] {
+        const char* env = std::getenv("ORVANTE_BENCH_BYTES");
+        const uint64_t bytes = env != nullptr ? std::strtoull(env, nullptr, 10) : 64ull << 20;
+        return MakeTestText({std::max<uint64_t>(bytes, kBlockBytes), 0, true, 1});
+    }();
     return text;
 }
 
@@ -81,7 +87,12 @@ void CountLineFeeds(benchmark::State& state) {
     for (auto _ : state) {
         lines = 0;
         ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t) {
-            lines += std::count(bytes.begin(), bytes.end(), uint8_t{'\n'});
+            const uint8_t* at = bytes.data();
+            const uint8_t* const end = at + bytes.size();
+            while ((at = static_cast<const uint8_t*>(std::memchr(at, '\n', end - at))) != nullptr) {
+                ++lines;
+                if (++at == end) break;
+            }
         });
         benchmark::DoNotOptimize(lines);
     }

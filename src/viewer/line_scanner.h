@@ -44,9 +44,10 @@ struct ScannedLines {
 // The bytes are tested 64 at a time (AVX2 when the processor has it, else
 // SSE2 where there is one). Text mostly holds no CR right after a CR, no
 // character 0 and no Ctrl-Z: a run of such chunks is scanned in two passes,
-// the first noting where each line ends and how many tabs lie before it, the
-// second taking the lines one after the other, so that neither pass waits on
-// a branch it cannot foresee. Any other chunk is taken byte event by byte
+// the first noting where each line ends and how many tabs lie in the chunks
+// up to it, the second bounding the lines of the run at once and taking them
+// one after the other, so that neither pass waits on a branch it cannot
+// foresee. Any other chunk is taken byte event by byte
 // event.
 class LineScanner {
 public:
@@ -412,7 +413,7 @@ private:
         return true;
     }
 
-    // Lines from to end of a run, one by one: each end turned into the
+    // Lines first to end - 1 of a run, one by one: each end turned into the
     // start of the next line and measured when its bound passes the
     // longest. state is the first line's; afterwards the state of the
     // line after the last. Lines up to one that must be read are handed
