@@ -52,6 +52,7 @@ public:
         dir_ = pattern;
         big_ = WriteTestFile((dir_ / "BIG.TXT").string(), {FileBytes(), 0, true, 1});
         small_ = WriteTestFile((dir_ / "SMALL.TXT").string(), {1024, 0, true, 2});
+        WriteLongLines((dir_ / "LONG.TXT").string());
         wc_ = WcSeconds((dir_ / "BIG.TXT").string());
     }
     ~BenchFiles() {
@@ -63,6 +64,17 @@ public:
     double Wc() const { return wc_; }
 
 private:
+    // 64 lines of 300,000 bytes, each longer than a block the indexer
+    // reads: the background unit must read on through them.
+    static void WriteLongLines(const std::string& path) {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr) throw std::runtime_error("cannot write " + path);
+        const std::string line = std::string(300'000, 'L') + "\r\n";
+        for (int i = 0; i < 64; ++i)
+            std::fwrite(line.data(), 1, line.size(), out);
+        if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
+    }
+
     // The best of three, which also warms the page cache.
     double WcSeconds(const std::string& path) const {
         double best = 1e9;
@@ -152,12 +164,12 @@ void End(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
 }
 
-// The viewer's state on the big file after the first page, as the key loop
-// finds it.
-bool OpenBig(HeadlessPc& pc, benchmark::State& state) {
+// The viewer's state on a file (the big one by default) after the first
+// page, as the key loop finds it.
+bool OpenBig(HeadlessPc& pc, benchmark::State& state, const char* file = "BIG.TXT") {
     pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
     ViewerState& v = Viewer(pc.machine);
-    std::string name = "BIG.TXT";
+    std::string name = file;
     Locate(pc.machine, 3, 2);
     SetUpWindow(pc.machine, v, name, 76, 18, 0x1E, 1);
     DrawFrame(pc.machine, v, 0x1E);
@@ -168,12 +180,13 @@ bool OpenBig(HeadlessPc& pc, benchmark::State& state) {
 
 // The background indexer alone, unit after unit as the key loop runs it,
 // and the longest unit: the longest a key can wait.
-void IdleIndexer(benchmark::State& state) {
-    const auto& big = Files().Big();
+void IdleIndexer(benchmark::State& state, const char* file) {
+    const bool big = std::string(file) == "BIG.TXT";
+    const auto bytes = std::filesystem::file_size(std::filesystem::path(Files().Dir()) / file);
     double seconds = 0, longestUnit = 0;
     for (auto _ : state) {
         HeadlessPc pc;
-        if (!OpenBig(pc, state)) return;
+        if (!OpenBig(pc, state, file)) return;
         ViewerState& v = Viewer(pc.machine);
         const auto start = Clock::now();
         while (v.IndexComplete == 0) {
@@ -185,8 +198,9 @@ void IdleIndexer(benchmark::State& state) {
         CloseWindow(pc.machine, v);
     }
     const double perPass = seconds / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
-    state.counters["speed_of_wc_l"] = Files().Wc() / perPass;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    // wc -l was timed on the big file only.
+    if (big) state.counters["speed_of_wc_l"] = Files().Wc() / perPass;
     state.counters["longest_unit_ms"] = longestUnit * 1000.0;
 }
 
@@ -222,7 +236,14 @@ void LineByLine(benchmark::State& state) {
 BENCHMARK_CAPTURE(FirstPage, small_1KiB, "SMALL.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(FirstPage, big, "BIG.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(End)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(IdleIndexer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(IdleIndexer, big, "BIG.TXT")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(IdleIndexer, long_lines, "LONG.TXT")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(LineByLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -158,9 +158,11 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
             SeekFile(pc, v.Handle, base + static_cast<int64_t>(kept));
             moved = false;
         }
+        // A line still unfinished past the unit's bytes is read on at least
+        // kUnitSlack at a time, not byte by byte.
         const int64_t unitLeft = first + budget + kUnitSlack - (base + static_cast<int64_t>(kept));
-        const size_t want = static_cast<size_t>(std::clamp<int64_t>(
-            unitLeft, 1, static_cast<int64_t>(IndexerBlock::kRoomBytes - readAt)));
+        const size_t want = static_cast<size_t>(std::min<int64_t>(
+            std::max(unitLeft, kUnitSlack), static_cast<int64_t>(IndexerBlock::kRoomBytes - readAt)));
         shared.length = 0;
         ++shared.generation;
         const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(room + readAt, want));
