@@ -144,6 +144,15 @@ private:
         uint64_t lfs = 0;
     };
 
+    // The lines that end in a two-pass run: where the line after each
+    // starts (an offset in the block), and the tabs of the run before the
+    // chunk its end lies in (low half) and up to the end of that chunk (high
+    // half).
+    struct RunEnds {
+        uint32_t next[kRunEnds];
+        uint32_t tabs[kRunEnds];
+    };
+
     // For the byte-event path: the tabs, the other control characters up to
     // 1Ah (line ends mostly), and of those the CRs.
     struct EventMasks {
@@ -232,6 +241,9 @@ private:
 #endif
         }
         static uint32_t Count(uint64_t x) { return static_cast<uint32_t>(Ones(x)); }
+        static int64_t MostBound(const RunEnds& ends, size_t count) {
+            return LineScanner::MostBound(ends, count);
+        }
 
     private:
 #if defined(__SSE2__)
@@ -286,8 +298,39 @@ private:
         [[ORVANTE_SCANNER_AVX2_TARGET]] static uint32_t Count(uint64_t x) {
             return static_cast<uint32_t>(__builtin_popcountll(x));
         }
+        // LineScanner::MostBound, eight lines at a time.
+        [[ORVANTE_SCANNER_AVX2_TARGET]] static int64_t MostBound(const RunEnds& ends,
+                                                                 size_t count) {
+            const __m256i one = _mm256_set1_epi32(1);
+            const __m256i low = _mm256_set1_epi32(0xFFFF);
+            __m256i most = _mm256_setzero_si256();
+            size_t e = 1;
+            for (; e + 8 <= count; e += 8) {
+                const __m256i raw = _mm256_sub_epi32(
+                    _mm256_sub_epi32(Load8(ends.next + e), Load8(ends.next + e - 1)), one);
+                const __m256i tabs = _mm256_sub_epi32(_mm256_srli_epi32(Load8(ends.tabs + e), 16),
+                                                      _mm256_and_si256(Load8(ends.tabs + e - 1), low));
+                const __m256i bound =
+                    _mm256_add_epi32(raw, _mm256_sub_epi32(_mm256_slli_epi32(tabs, 3), tabs));
+                most = _mm256_max_epi32(most, bound);
+            }
+            alignas(32) int32_t lanes[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), most);
+            int64_t result = *std::max_element(lanes, lanes + 8);
+            for (; e < count; ++e) {
+                const int64_t bound =
+                    static_cast<int64_t>(ends.next[e] - ends.next[e - 1] - 1) +
+                    (kTabWidth - 1) * static_cast<int64_t>((ends.tabs[e] >> 16) -
+                                                           (ends.tabs[e - 1] & 0xFFFF));
+                result = std::max(result, bound);
+            }
+            return result;
+        }
 
     private:
+        [[ORVANTE_SCANNER_AVX2_TARGET]] static __m256i Load8(const uint32_t* p) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        }
         [[ORVANTE_SCANNER_AVX2_TARGET]] static uint64_t Bits(__m256i low, __m256i high) {
             return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
                    static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
@@ -304,14 +347,6 @@ private:
 #undef ORVANTE_SCANNER_AVX2_TARGET
 #endif
 
-    // The line ends of a two-pass run: their offsets in the block, and the
-    // tabs of the run before the chunk each lies in (low half) and up to
-    // the end of that chunk (high half).
-    struct RunEnds {
-        uint32_t at[kRunEnds];
-        uint32_t tabs[kRunEnds];
-        uint32_t next[kRunEnds];  // where the line after each starts
-    };
 
     // The first pass over the run of chunks from data[at] on, up to
     // kRunChunks of them: where each line ends. false when the run holds
@@ -334,22 +369,25 @@ private:
             const uint32_t lines = Bytes::Count(lineEnds);
             const uint32_t tabsAfter = tabs + Bytes::Count(m.tabs);
             const uint32_t chunkTabs = tabs | tabsAfter << 16;
-            // Two ends are noted whether they are there or not: mostly
+            // Two lines are noted whether they are there or not: mostly
             // there are no more, and the count says how many hold. (The top
-            // bit keeps the lowest one found without a branch on none.)
+            // bit keeps the lowest end found without a branch on none.) A
+            // line ending in a CR is followed two bytes on, else one.
             const auto at32 = static_cast<uint32_t>(at);
-            const auto lowest = [](uint64_t bits) {
-                return static_cast<uint32_t>(std::countr_zero(bits | uint64_t{1} << 63));
+            const auto next = [&](uint64_t bits) {
+                const int k = std::countr_zero(bits | uint64_t{1} << 63);
+                return at32 + static_cast<uint32_t>(k + 1) +
+                       static_cast<uint32_t>((m.crs >> k) & 1);
             };
-            ends.at[count] = at32 + lowest(lineEnds);
+            ends.next[count] = next(lineEnds);
             ends.tabs[count] = chunkTabs;
             lineEnds &= lineEnds - 1;
-            ends.at[count + 1] = at32 + lowest(lineEnds);
+            ends.next[count + 1] = next(lineEnds);
             ends.tabs[count + 1] = chunkTabs;
             if (lines > 2) [[unlikely]] {
                 for (uint32_t k = 2; k < lines; ++k) {
                     lineEnds &= lineEnds - 1;
-                    ends.at[count + k] = at32 + lowest(lineEnds);
+                    ends.next[count + k] = next(lineEnds);
                     ends.tabs[count + k] = chunkTabs;
                 }
             }
@@ -397,7 +435,7 @@ private:
             if (count != 0) {
                 size_t from = 0;
                 if (!TakeRunLines(block, ends, 0, 1, state, longest, onLines, from) ||
-                    !TakeRestOfRun(block, ends, count, state, longest, onLines, from))
+                    !TakeRestOfRun<Bytes>(block, ends, count, state, longest, onLines, from))
                     return stopAt(at);
                 state.tabs += tabs - (ends.tabs[count - 1] & 0xFFFF);
                 if (count > from &&
@@ -413,26 +451,34 @@ private:
         return true;
     }
 
-    // Lines first to end - 1 of a run, one by one: each end turned into the
-    // start of the next line and measured when its bound passes the
-    // longest. state is the first line's; afterwards the state of the
-    // line after the last. Lines up to one that must be read are handed
-    // on at once (from counts the lines handed on); false when onLines
-    // says to stop.
+    // Where the line that ends just before offset next (in the block)
+    // ends: at the CR two bytes before, when that CR lies in the line (from
+    // lineStart on), else at the byte before. In a two-pass run no CR is
+    // taken by a CR, so a CR in the line is its end.
+    static uint32_t EndBefore(const Block& block, uint32_t next, int64_t lineStart) {
+        const int64_t cr = block.base + next - 2;
+        return cr >= lineStart && cr >= block.base && block.data[next - 2] == '\r' ? next - 2
+                                                                                   : next - 1;
+    }
+
+    // Lines first to end - 1 of a run, one by one, each measured when its
+    // bound passes the longest. state is the first line's; afterwards the
+    // state of the line after the last. Lines up to one that must be read
+    // are handed on at once (from counts the lines handed on); false when
+    // onLines says to stop.
     template <class OnLines>
-    static bool TakeRunLines(const Block& block, RunEnds& ends, size_t first, size_t end,
+    static bool TakeRunLines(const Block& block, const RunEnds& ends, size_t first, size_t end,
                              State& state, int32_t& longest, OnLines& onLines, size_t& from) {
         State line = state;
         int32_t most = longest;
         uint32_t lineTabsFrom = first == 0 ? 0 : ends.tabs[first - 1] & 0xFFFF;
         for (size_t e = first; e < end; ++e) {
-            const uint32_t at = ends.at[e];
+            const uint32_t next = ends.next[e];
             const uint32_t chunkTabs = ends.tabs[e];
             line.tabs += (chunkTabs >> 16) - lineTabsFrom;
             lineTabsFrom = chunkTabs & 0xFFFF;
-            const bool measured = Measure(block, line, block.base + at, most);
-            const uint32_t next = at + (block.data[at] == '\r' ? 2 : 1);
-            ends.next[e] = next;
+            const int64_t at = block.base + EndBefore(block, next, line.lineStart);
+            const bool measured = Measure(block, line, at, most);
             line = {block.base + next, 0, false, false};
             if (!measured) [[unlikely]] {
                 longest = most;
@@ -448,27 +494,29 @@ private:
         return true;
     }
 
-    // Lines 1 to count of a run (line 0 taken): the bound of each is the
-    // bytes since the end before it and 7 for each tab of the chunks from
-    // that end's to its own. When none passes the longest, the ends are
-    // turned into starts in one quick loop; else line by line.
-    template <class OnLines>
-    static bool TakeRestOfRun(const Block& block, RunEnds& ends, size_t count, State& state,
-                              int32_t& longest, OnLines& onLines, size_t& from) {
-        uint32_t previous = ends.at[0];
-        uint32_t tabsFrom = ends.tabs[0] & 0xFFFF;
+    // The most that the prepared length of lines 1 to count - 1 of a run
+    // can be: each has the bytes since the start of the line after the one
+    // before, less its end, and 7 more for each tab of the chunks from that
+    // line's end to its own.
+    static int64_t MostBound(const RunEnds& ends, size_t count) {
         int64_t most = 0;
         for (size_t e = 1; e < count; ++e) {
-            const uint32_t at = ends.at[e];
-            const uint32_t chunkTabs = ends.tabs[e];
-            const int64_t bound = static_cast<int64_t>(at - previous - 1) +
-                                  (kTabWidth - 1) * static_cast<int64_t>((chunkTabs >> 16) - tabsFrom);
+            const int64_t bound =
+                static_cast<int64_t>(ends.next[e] - ends.next[e - 1] - 1) +
+                (kTabWidth - 1) * static_cast<int64_t>((ends.tabs[e] >> 16) -
+                                                       (ends.tabs[e - 1] & 0xFFFF));
             most = std::max(most, bound);
-            ends.next[e] = at + (block.data[at] == '\r' ? 2 : 1);
-            previous = at;
-            tabsFrom = chunkTabs & 0xFFFF;
         }
-        if (most > longest) [[unlikely]]
+        return most;
+    }
+
+    // Lines 1 to count - 1 of a run (line 0 taken): when none can pass the
+    // longest, they need nothing more; else they are taken line by line.
+    template <class Bytes, class OnLines>
+    [[gnu::always_inline]] static bool TakeRestOfRun(const Block& block, const RunEnds& ends,
+                                                     size_t count, State& state, int32_t& longest,
+                                                     OnLines& onLines, size_t& from) {
+        if (Bytes::MostBound(ends, count) > longest) [[unlikely]]
             return TakeRunLines(block, ends, 1, count, state, longest, onLines, from);
         if (count > 1) state = {block.base + ends.next[count - 1], 0, false, false};
         return true;
