@@ -242,7 +242,7 @@ private:
         }
         static uint32_t Count(uint64_t x) { return static_cast<uint32_t>(Ones(x)); }
         static int64_t MostBound(const RunEnds& ends, size_t count) {
-            return LineScanner::MostBound(ends, count);
+            return LineScanner::MostBound(ends, 1, count);
         }
 
     private:
@@ -298,7 +298,7 @@ private:
         [[ORVANTE_SCANNER_AVX2_TARGET]] static uint32_t Count(uint64_t x) {
             return static_cast<uint32_t>(__builtin_popcountll(x));
         }
-        // LineScanner::MostBound, eight lines at a time.
+        // LineScanner::MostBound from line 1 on, eight lines at a time.
         [[ORVANTE_SCANNER_AVX2_TARGET]] static int64_t MostBound(const RunEnds& ends,
                                                                  size_t count) {
             const __m256i one = _mm256_set1_epi32(1);
@@ -316,15 +316,8 @@ private:
             }
             alignas(32) int32_t lanes[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), most);
-            int64_t result = *std::max_element(lanes, lanes + 8);
-            for (; e < count; ++e) {
-                const int64_t bound =
-                    static_cast<int64_t>(ends.next[e] - ends.next[e - 1] - 1) +
-                    (kTabWidth - 1) * static_cast<int64_t>((ends.tabs[e] >> 16) -
-                                                           (ends.tabs[e - 1] & 0xFFFF));
-                result = std::max(result, bound);
-            }
-            return result;
+            return std::max<int64_t>(*std::max_element(lanes, lanes + 8),
+                                     LineScanner::MostBound(ends, e, count));
         }
 
     private:
@@ -494,13 +487,13 @@ private:
         return true;
     }
 
-    // The most that the prepared length of lines 1 to count - 1 of a run
-    // can be: each has the bytes since the start of the line after the one
-    // before, less its end, and 7 more for each tab of the chunks from that
-    // line's end to its own.
-    static int64_t MostBound(const RunEnds& ends, size_t count) {
+    // The most that the prepared length of lines first to count - 1 of a
+    // run (first at least 1) can be: each has the bytes since the start of
+    // the line after the one before, less its end, and 7 more for each tab
+    // of the chunks from that line's end to its own.
+    static int64_t MostBound(const RunEnds& ends, size_t first, size_t count) {
         int64_t most = 0;
-        for (size_t e = 1; e < count; ++e) {
+        for (size_t e = first; e < count; ++e) {
             const int64_t bound =
                 static_cast<int64_t>(ends.next[e] - ends.next[e - 1] - 1) +
                 (kTabWidth - 1) * static_cast<int64_t>((ends.tabs[e] >> 16) -
