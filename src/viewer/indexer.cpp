@@ -160,7 +160,7 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
         }
         // A line still unfinished past the unit's bytes is read on at least
         // kUnitSlack at a time, not byte by byte.
-        const int64_t unitLeft = first + budget + kUnitSlack - (base + static_cast<int64_t>(kept));
+        const int64_t unitLeft = stop + kUnitSlack - (base + static_cast<int64_t>(kept));
         const size_t want = static_cast<size_t>(std::min<int64_t>(
             std::max(unitLeft, kUnitSlack), static_cast<int64_t>(IndexerBlock::kRoomBytes - readAt)));
         shared.length = 0;
