@@ -4,12 +4,8 @@
 //
 // ORVANTE_BENCH_BYTES sets the size of each file (default 256 MiB).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -17,36 +13,24 @@
 #include "dosfile/line_reader.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
+#include "bench_support.h"
 #include "test_file_generator.h"
 
 namespace orvante::bench {
 namespace {
 
-uint64_t FileBytes() {
-    const char* env = std::getenv("ORVANTE_BENCH_BYTES");
-    return env != nullptr ? std::strtoull(env, nullptr, 10) : 256ull << 20;
-}
-
 // The files live for the whole run, in a folder of their own.
 class BenchFiles {
 public:
-    BenchFiles() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvante-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        crlf_ = WriteTestFile((dir_ / "crlf.txt").string(), {FileBytes(), 0, true, 1});
-        lf_ = WriteTestFile((dir_ / "lf.txt").string(), {FileBytes(), 0, false, 1});
+    BenchFiles() : dir_("orvante-bench") {
+        crlf_ = WriteTestFile(dir_.File("crlf.txt"), {BenchBytes(256ull << 20), 0, true, 1});
+        lf_ = WriteTestFile(dir_.File("lf.txt"), {BenchBytes(256ull << 20), 0, false, 1});
     }
-    ~BenchFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string Dir() const { return dir_.string(); }
+    std::string Dir() const { return dir_.Path().string(); }
     const TestFileSummary& Summary(bool crlf) const { return crlf ? crlf_ : lf_; }
 
 private:
-    std::filesystem::path dir_;
+    BenchFolder dir_;
     TestFileSummary crlf_, lf_;
 };
 
@@ -57,21 +41,7 @@ BenchFiles& Files() {
 
 // Seconds `wc -l` takes on the file; also warms the page cache.
 double WcSeconds(const std::string& path, uint64_t expectedLines) {
-    const std::string command = "wc -l < '" + path + "'";
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) throw std::runtime_error("cannot run wc");
-        unsigned long long lines = 0;
-        const int got = std::fscanf(pipe, "%llu", &lines);
-        ::pclose(pipe);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (got != 1 || lines != expectedLines) throw std::runtime_error("wc -l counted otherwise");
-        best = std::min(best, seconds);
-    }
-    return best;
+    return BestOfThreeSeconds("wc -l < '" + path + "'", expectedLines);
 }
 
 void ReadEveryLine(benchmark::State& state, bool crlf) {
@@ -85,7 +55,7 @@ void ReadEveryLine(benchmark::State& state, bool crlf) {
     uint64_t lines = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         int16_t handle = -1;
         OpenFile(pc.machine, name, handle);
         if (handle < 0) {
@@ -102,7 +72,7 @@ void ReadEveryLine(benchmark::State& state, bool crlf) {
             ++lines;
         }
         CloseFile(pc.machine, handle);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += SecondsSince(start);
     }
     if (lines != summary.lines) {
         state.SkipWithError("the reader counted another number of lines than the file has");

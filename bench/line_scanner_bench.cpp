@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "test_file_generator.h"
 #include "viewer/line_index.h"
 #include "viewer/line_scanner.h"
@@ -24,11 +24,8 @@ constexpr size_t kBlockBytes = 256 * 1024;
 
 // ORVANTE_BENCH_BYTES sets the size of the text (default 64 MiB).
 const std::string& Text() {
-    static const std::string text = [] {
-        const char* env = std::getenv("ORVANTE_BENCH_BYTES");
-        const uint64_t bytes = env != nullptr ? std::strtoull(env, nullptr, 10) : 64ull << 20;
-        return MakeTestText({std::max<uint64_t>(bytes, kBlockBytes), 0, true, 1});
-    }();
+    static const std::string text =
+        MakeTestText({std::max<uint64_t>(BenchBytes(64ull << 20), kBlockBytes), 0, true, 1});
     return text;
 }
 

@@ -7,19 +7,16 @@
 // ORVANTE_BENCH_BYTES sets the size of the file (default 256 MiB; the
 // figures the project quotes use 1 GiB).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
+#include "bench_support.h"
 #include "test_file_generator.h"
 #include "viewer/indexer.h"
 #include "viewer/paging.h"
@@ -31,64 +28,23 @@
 namespace orvante::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-uint64_t FileBytes() {
-    const char* env = std::getenv("ORVANTE_BENCH_BYTES");
-    return env != nullptr ? std::strtoull(env, nullptr, 10) : 256ull << 20;
-}
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 class SearchFiles {
 public:
-    SearchFiles() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvante-search-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        try {
-            // Asked for by lines, so that the word planted near the end is
-            // where the summary says (about 62 bytes make a line).
-            big_ = WriteTestFile((dir_ / "BIG.TXT").string(), {0, FileBytes() / 62 + 1, true, 1});
-            grep_ = GrepSeconds((dir_ / "BIG.TXT").string());
-        } catch (...) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-            throw;
-        }
+    SearchFiles() : dir_("orvante-search-bench") {
+        // Asked for by lines, so that the word planted near the end is
+        // where the summary says (about 62 bytes make a line).
+        big_ = WriteTestFile(dir_.File("BIG.TXT"), {0, BenchBytes(256ull << 20) / 62 + 1, true, 1});
+        // The C locale is grep's fastest case-insensitive path, so the
+        // ratio is not flattered.
+        grep_ = BestOfThreeSeconds(
+            std::string("LC_ALL=C grep -ci ") + kNearEndWord + " < '" + dir_.File("BIG.TXT") + "'", 1);
     }
-    ~SearchFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string Dir() const { return dir_.string(); }
+    std::string Dir() const { return dir_.Path().string(); }
     const TestFileSummary& Big() const { return big_; }
     double Grep() const { return grep_; }
 
 private:
-    // The best of three, which also warms the page cache. The C locale is
-    // grep's fastest case-insensitive path, so the ratio is not flattered.
-    static double GrepSeconds(const std::string& path) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = Clock::now();
-            const std::string command =
-                std::string("LC_ALL=C grep -ci ") + kNearEndWord + " < '" + path + "'";
-            FILE* pipe = ::popen(command.c_str(), "r");
-            if (pipe == nullptr) throw std::runtime_error("cannot run grep");
-            unsigned long long count = 0;
-            const int got = std::fscanf(pipe, "%llu", &count);
-            ::pclose(pipe);
-            if (got != 1 || count != 1) throw std::runtime_error("grep -ci found otherwise");
-            best = std::min(best, Since(start));
-        }
-        return best;
-    }
-
-    std::filesystem::path dir_;
+    BenchFolder dir_;
     TestFileSummary big_;
     double grep_ = 0;
 };
@@ -129,7 +85,7 @@ void Search(benchmark::State& state, bool indexedFirst) {
         if (indexedFirst) IndexToEnd(w.pc.machine, w.v);
         const auto start = Clock::now();
         const bool found = SearchFor(w.pc.machine, w.v, w.attr, kNearEndWord);
-        const double took = Since(start);
+        const double took = SecondsSince(start);
         seconds += took;
         state.SetIterationTime(took);
         foundWhereItIs =

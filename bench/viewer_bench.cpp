@@ -9,12 +9,9 @@
 // figures the project quotes use 1 GiB).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,6 +19,7 @@
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
+#include "bench_support.h"
 #include "test_file_generator.h"
 #include "viewer/indexer.h"
 #include "viewer/paging.h"
@@ -32,34 +30,15 @@
 namespace orvante::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-uint64_t FileBytes() {
-    const char* env = std::getenv("ORVANTE_BENCH_BYTES");
-    return env != nullptr ? std::strtoull(env, nullptr, 10) : 256ull << 20;
-}
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 class BenchFiles {
 public:
-    BenchFiles() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvante-viewer-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        big_ = WriteTestFile((dir_ / "BIG.TXT").string(), {FileBytes(), 0, true, 1});
-        small_ = WriteTestFile((dir_ / "SMALL.TXT").string(), {1024, 0, true, 2});
-        WriteLongLines((dir_ / "LONG.TXT").string());
-        wc_ = WcSeconds((dir_ / "BIG.TXT").string());
+    BenchFiles() : dir_("orvante-viewer-bench") {
+        big_ = WriteTestFile(dir_.File("BIG.TXT"), {BenchBytes(256ull << 20), 0, true, 1});
+        WriteTestFile(dir_.File("SMALL.TXT"), {1024, 0, true, 2});
+        WriteLongLines(dir_.File("LONG.TXT"));
+        wc_ = BestOfThreeSeconds("wc -l < '" + dir_.File("BIG.TXT") + "'", big_.lines);
     }
-    ~BenchFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string Dir() const { return dir_.string(); }
+    std::string Dir() const { return dir_.Path().string(); }
     const TestFileSummary& Big() const { return big_; }
     double Wc() const { return wc_; }
 
@@ -75,25 +54,8 @@ private:
         if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + path);
     }
 
-    // The best of three, which also warms the page cache.
-    double WcSeconds(const std::string& path) const {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            const auto start = Clock::now();
-            FILE* pipe = ::popen(("wc -l < '" + path + "'").c_str(), "r");
-            if (pipe == nullptr) throw std::runtime_error("cannot run wc");
-            unsigned long long lines = 0;
-            const int got = std::fscanf(pipe, "%llu", &lines);
-            ::pclose(pipe);
-            if (got != 1 || lines != big_.lines)
-                throw std::runtime_error("wc -l counted otherwise");
-            best = std::min(best, Since(start));
-        }
-        return best;
-    }
-
-    std::filesystem::path dir_;
-    TestFileSummary big_, small_;
+    BenchFolder dir_;
+    TestFileSummary big_;
     double wc_ = 0;
 };
 
@@ -146,7 +108,7 @@ void End(benchmark::State& state) {
         Viewing v({kEnd, kEscape});
         const auto start = Clock::now();
         v.Run("BIG.TXT");
-        seconds += Since(start);
+        seconds += SecondsSince(start);
         lines = Viewer(v.pc.machine).IndexedCount - 1;
         tableBytes = Viewer(v.pc.machine).LineStarts.BytesUsed();
     }
@@ -192,9 +154,9 @@ void IdleIndexer(benchmark::State& state, const char* file) {
         while (v.IndexComplete == 0) {
             const auto unit = Clock::now();
             IndexWhileIdle(pc.machine, v);
-            longestUnit = std::max(longestUnit, Since(unit));
+            longestUnit = std::max(longestUnit, SecondsSince(unit));
         }
-        seconds += Since(start);
+        seconds += SecondsSince(start);
         CloseWindow(pc.machine, v);
     }
     const double perPass = seconds / static_cast<double>(state.iterations());
@@ -219,7 +181,7 @@ void LineByLine(benchmark::State& state) {
             const auto start = Clock::now();
             while (v.IndexComplete == 0)
                 way == 0 ? IndexNextLine(pc.machine, v) : IndexWhileIdle(pc.machine, v);
-            if (way == 0) seconds += Since(start);
+            if (way == 0) seconds += SecondsSince(start);
             lines[way] = v.IndexedCount;
             longest[way] = v.LongestLine;
             CloseWindow(pc.machine, v);
