@@ -20,9 +20,8 @@ void LineIndex::RecordSlowly(int64_t line, int64_t start) {
     const auto slot = static_cast<size_t>(i & (kBlockLines - 1));
     if (slot == 0) {
         // Not zeroed: a slot is written before the count lets it be read.
-        blocks_.push_back(
-            {start, std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(kBlockLines))});
-        tail_ = blocks_.back().offsets.get();
+        blocks_.push_back({start, static_cast<uint32_t*>(pages_.TakeBlock())});
+        tail_ = blocks_.back().offsets;
         tailBase_ = start;
     }
     Block& block = blocks_.back();
@@ -68,6 +67,7 @@ void LineIndex::RecordRun(int64_t firstLine, int64_t base, std::span<const uint3
 void LineIndex::Clear() {
     blocks_.clear();
     blocks_.shrink_to_fit();
+    pages_.Clear();
     far_.clear();
     far_.shrink_to_fit();
     count_ = 0;
@@ -76,8 +76,7 @@ void LineIndex::Clear() {
 }
 
 size_t LineIndex::BytesUsed() const {
-    return blocks_.capacity() * sizeof(Block) +
-           blocks_.size() * static_cast<size_t>(kBlockLines) * sizeof(uint32_t) +
+    return blocks_.capacity() * sizeof(Block) + pages_.BytesHeld() +
            far_.capacity() * sizeof(far_[0]);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "viewer/table_pages.h"
 
 namespace orvante {
 
@@ -54,10 +55,11 @@ private:
     static constexpr uint32_t kFar = 0xFFFFFFFFu;
     struct Block {
         int64_t base;
-        std::unique_ptr<uint32_t[]> offsets;
+        uint32_t* offsets;  // kBlockLines of them, in pages_
     };
     void RecordSlowly(int64_t line, int64_t start);
 
+    TablePages pages_{kBlockLines * sizeof(uint32_t)};
     std::vector<Block> blocks_;
     std::vector<std::pair<int64_t, int64_t>> far_;  // (line, start), in line order
     int64_t count_ = 0;

@@ -1,8 +1,10 @@
 #include "viewer/line_index.h"
+#include "viewer/table_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,15 +110,40 @@ TEST(LineIndex, ARunRecordsWhatRecordingEachLineRecords) {
     }
 }
 
-TEST(LineIndex, CostsAtMostEightBytesALine) {
+TEST(LineIndex, CostsAtMostEightBytesALineAndKeepsEveryStart) {
     LineIndex index;
-    const int64_t lines = 1'000'000;
-    for (int64_t k = 1; k <= lines; ++k)
-        index.Record(k, k * 60);
-    EXPECT_LE(index.BytesUsed(), static_cast<size_t>(lines) * 8);
-    index.Clear();
-    EXPECT_EQ(index.Count(), 0);
-    EXPECT_EQ(index.BytesUsed(), 0u);
+    // Enough lines for the table's memory to reach its largest pieces.
+    const int64_t lines = 1'200'000;
+    for (int round = 0; round < 2; ++round) {
+        for (int64_t k = 1; k <= lines; ++k)
+            index.Record(k, k * 60 + round);
+        EXPECT_LE(index.BytesUsed(), static_cast<size_t>(lines) * 8);
+        for (int64_t k = 1; k <= lines; ++k)
+            ASSERT_EQ(index.Start(k), k * 60 + round) << "line " << k << ", round " << round;
+        index.Clear();
+        EXPECT_EQ(index.Count(), 0);
+        EXPECT_EQ(index.BytesUsed(), 0u);
+    }
+}
+
+TEST(TablePages, BlocksAreDistinctAndKeepWhatIsWrittenInThem) {
+    // Past the small pieces into several of the largest, with a block size
+    // that does not divide a piece.
+    const size_t blockBytes = 3000;
+    TablePages pages(blockBytes);
+    std::vector<uint8_t*> blocks;
+    for (size_t k = 0; k < 3 * TablePages::kLargestPiece / blockBytes; ++k) {
+        blocks.push_back(static_cast<uint8_t*>(pages.TakeBlock()));
+        std::memset(blocks.back(), static_cast<int>(k % 251), blockBytes);
+    }
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        ASSERT_EQ(blocks[k][0], k % 251) << "block " << k;
+        ASSERT_EQ(blocks[k][blockBytes - 1], k % 251) << "block " << k;
+    }
+    EXPECT_GE(pages.BytesHeld(), blocks.size() * blockBytes);
+    EXPECT_LE(pages.BytesHeld(), blocks.size() * blockBytes + 2 * TablePages::kLargestPiece);
+    pages.Clear();
+    EXPECT_EQ(pages.BytesHeld(), 0u);
 }
 
 }  // namespace
