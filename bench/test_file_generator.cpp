@@ -1,5 +1,7 @@
 #include "test_file_generator.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -109,6 +111,10 @@ TestFileSummary WriteTestFile(const std::string& path, const TestFileOptions& op
             throw std::runtime_error("cannot write " + path);
         }
     });
+    // On the disk before anything is timed on it: the kernel writing a
+    // large file back during a timed run takes processor and cache from it.
+    if (std::fflush(file.get()) != 0 || ::fsync(::fileno(file.get())) != 0)
+        throw std::runtime_error("cannot write " + path);
     if (std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
     return s;
 }

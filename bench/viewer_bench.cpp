@@ -101,14 +101,14 @@ void FirstPage(benchmark::State& state, const char* name) {
 
 void End(benchmark::State& state) {
     const auto& big = Files().Big();
-    double seconds = 0;
+    double best = 1e9;
     int64_t lines = 0;
     size_t tableBytes = 0;
     for (auto _ : state) {
         Viewing v({kEnd, kEscape});
         const auto start = Clock::now();
         v.Run("BIG.TXT");
-        seconds += SecondsSince(start);
+        best = std::min(best, SecondsSince(start));
         lines = Viewer(v.pc.machine).IndexedCount - 1;
         tableBytes = Viewer(v.pc.machine).LineStarts.BytesUsed();
     }
@@ -116,11 +116,11 @@ void End(benchmark::State& state) {
         state.SkipWithError("End counted another number of lines than the file has");
         return;
     }
-    const double perPass = seconds / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["wc_l_s"] = Files().Wc();
-    state.counters["times_wc_l"] = perPass / Files().Wc();
+    state.counters["best_ms"] = best * 1000.0;
+    state.counters["times_wc_l"] = best / Files().Wc();
     state.counters["table_bytes_per_line"] =
         static_cast<double>(tableBytes) / static_cast<double>(lines);
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
@@ -145,7 +145,7 @@ bool OpenBig(HeadlessPc& pc, benchmark::State& state, const char* file = "BIG.TX
 void IdleIndexer(benchmark::State& state, const char* file) {
     const bool big = std::string(file) == "BIG.TXT";
     const auto bytes = std::filesystem::file_size(std::filesystem::path(Files().Dir()) / file);
-    double seconds = 0, longestUnit = 0;
+    double best = 1e9, longestUnit = 0;
     for (auto _ : state) {
         HeadlessPc pc;
         if (!OpenBig(pc, state, file)) return;
@@ -156,13 +156,13 @@ void IdleIndexer(benchmark::State& state, const char* file) {
             IndexWhileIdle(pc.machine, v);
             longestUnit = std::max(longestUnit, SecondsSince(unit));
         }
-        seconds += SecondsSince(start);
+        best = std::min(best, SecondsSince(start));
         CloseWindow(pc.machine, v);
     }
-    const double perPass = seconds / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.counters["best_ms"] = best * 1000.0;
     // wc -l was timed on the big file only.
-    if (big) state.counters["speed_of_wc_l"] = Files().Wc() / perPass;
+    if (big) state.counters["speed_of_wc_l"] = Files().Wc() / best;
     state.counters["longest_unit_ms"] = longestUnit * 1000.0;
 }
 
@@ -197,11 +197,13 @@ void LineByLine(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(FirstPage, small_1KiB, "SMALL.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(FirstPage, big, "BIG.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(End)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The best of three passes is set beside the best of three runs of wc -l:
+// on a shared machine a single pass of either can take twice as long.
+BENCHMARK(End)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(IdleIndexer, big, "BIG.TXT")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(IdleIndexer, long_lines, "LONG.TXT")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
