@@ -41,6 +41,7 @@ void ByBlocks(std::vector<uint8_t>& buf, Work&& work) {
 }
 
 void Scan(benchmark::State& state, bool avx2) {
+    Text();  // made before the clock runs
     LineScanner::AllowAvx2(avx2);
     std::vector<uint8_t> buf(kBlockBytes);
     int64_t lines = 0;
@@ -68,6 +69,7 @@ void Scan(benchmark::State& state, bool avx2) {
 }
 
 void CopyOnly(benchmark::State& state) {
+    Text();
     std::vector<uint8_t> buf(kBlockBytes);
     for (auto _ : state) {
         ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t) {
@@ -79,6 +81,7 @@ void CopyOnly(benchmark::State& state) {
 }
 
 void CountLineFeeds(benchmark::State& state) {
+    Text();
     std::vector<uint8_t> buf(kBlockBytes);
     int64_t lines = 0;
     for (auto _ : state) {
