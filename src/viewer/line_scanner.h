@@ -344,49 +344,61 @@ private:
     // The first pass over the run of chunks from data[at] on, up to
     // kRunChunks of them: where each line ends. false when the run holds
     // an event the second pass cannot take: a 0, a Ctrl-Z, or a CR that
-    // another CR takes as its LF.
+    // another CR takes as its LF. taken says whether the run's first byte
+    // is the one a CR before it took (that line was noted by the run
+    // before).
+    //
+    // The lines are found by the last byte of their line end: an LF that
+    // no CR took, or the byte a CR takes. The next line starts right after
+    // it, so each start is one bit scan away. A CR at the end of a chunk
+    // takes the first byte of the next, so its line is noted there, and at
+    // the end of the run it is noted on its own.
     template <class Bytes>
     [[gnu::always_inline]] static bool FindRunEnds(const Block& block, size_t at, size_t chunks,
                                                    uint64_t taken, RunEnds& ends, size_t& count,
                                                    uint32_t& tabs) {
         Bytes bytes;
         uint64_t takenCrs = 0;
+        uint64_t notedBefore = taken;
+        uint32_t chunkTabs = 0;
         count = 0;
         tabs = 0;
         for (size_t c = 0; c < chunks; ++c, at += 64) {
             const ChunkMasks m = bytes.Load(block.data + at);
             const uint64_t takenHere = (m.crs << 1) | taken;
             takenCrs |= m.crs & takenHere;
-            uint64_t lineEnds = (m.crs | m.lfs) & ~takenHere;
-            taken = (lineEnds & m.crs) >> 63;
-            const uint32_t lines = Bytes::Count(lineEnds);
+            uint64_t lastOfEnds = (m.lfs | takenHere) & ~notedBefore;
+            notedBefore = 0;
+            taken = m.crs >> 63;
+            const uint32_t lines = Bytes::Count(lastOfEnds);
             const uint32_t tabsAfter = tabs + Bytes::Count(m.tabs);
-            const uint32_t chunkTabs = tabs | tabsAfter << 16;
+            chunkTabs = tabs | tabsAfter << 16;
             // Two lines are noted whether they are there or not: mostly
             // there are no more, and the count says how many hold. (The top
-            // bit keeps the lowest end found without a branch on none.) A
-            // line ending in a CR is followed two bytes on, else one.
-            const auto at32 = static_cast<uint32_t>(at);
+            // bit keeps the lowest bit found without a branch on none.)
+            const auto after = static_cast<uint32_t>(at) + 1;
             const auto next = [&](uint64_t bits) {
-                const int k = std::countr_zero(bits | uint64_t{1} << 63);
-                return at32 + static_cast<uint32_t>(k + 1) +
-                       static_cast<uint32_t>((m.crs >> k) & 1);
+                return after + static_cast<uint32_t>(std::countr_zero(bits | uint64_t{1} << 63));
             };
-            ends.next[count] = next(lineEnds);
+            ends.next[count] = next(lastOfEnds);
             ends.tabs[count] = chunkTabs;
-            lineEnds &= lineEnds - 1;
-            ends.next[count + 1] = next(lineEnds);
+            lastOfEnds &= lastOfEnds - 1;
+            ends.next[count + 1] = next(lastOfEnds);
             ends.tabs[count + 1] = chunkTabs;
             if (lines > 2) [[unlikely]] {
                 for (uint32_t k = 2; k < lines; ++k) {
-                    lineEnds &= lineEnds - 1;
-                    ends.next[count + k] = next(lineEnds);
+                    lastOfEnds &= lastOfEnds - 1;
+                    ends.next[count + k] = next(lastOfEnds);
                     ends.tabs[count + k] = chunkTabs;
                 }
             }
             count += lines;
             tabs = tabsAfter;
         }
+        // A CR ends the run: its line goes on two bytes on.
+        ends.next[count] = static_cast<uint32_t>(at) + 1;
+        ends.tabs[count] = chunkTabs;
+        count += taken;
         return takenCrs == 0 && !bytes.SawOdd();
     }
 
