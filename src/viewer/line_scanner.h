@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -201,8 +202,7 @@ private:
         return static_cast<int64_t>((x * 0x0101010101010101u) >> 56);
     }
 
-    // The chunk masks of the baseline processor. Whether a run held a 0 or
-    // a Ctrl-Z is gathered on the way and asked once at the end.
+    // The chunk masks of the baseline processor.
     class Sse2Bytes {
     public:
         ChunkMasks Load(const uint8_t* p) {
@@ -211,14 +211,11 @@ private:
             const __m128i tab = _mm_set1_epi8('\t');
             const __m128i cr = _mm_set1_epi8('\r');
             const __m128i lf = _mm_set1_epi8('\n');
-            const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kCtrlZ));
             for (int k = 0; k < 4; ++k) {
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
                 m.tabs |= Bits16(_mm_cmpeq_epi8(x, tab), k);
                 m.crs |= Bits16(_mm_cmpeq_epi8(x, cr), k);
                 m.lfs |= Bits16(_mm_cmpeq_epi8(x, lf), k);
-                lowest_ = _mm_min_epu8(lowest_, x);
-                lowestOffCtrlZ_ = _mm_min_epu8(lowestOffCtrlZ_, _mm_xor_si128(x, ctrlZ));
             }
 #else
             for (int k = 0; k < 64; ++k) {
@@ -226,32 +223,19 @@ private:
                 m.tabs |= p[k] == '\t' ? bit : 0;
                 m.crs |= p[k] == '\r' ? bit : 0;
                 m.lfs |= p[k] == '\n' ? bit : 0;
-                odd_ = odd_ || p[k] == 0 || p[k] == kCtrlZ;
             }
 #endif
             return m;
         }
-        bool SawOdd() const {
-#if defined(__SSE2__)
-            const __m128i zero = _mm_setzero_si128();
-            return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(lowest_, zero),
-                                                  _mm_cmpeq_epi8(lowestOffCtrlZ_, zero))) != 0;
-#else
-            return odd_;
-#endif
-        }
         static uint32_t Count(uint64_t x) { return static_cast<uint32_t>(Ones(x)); }
+        // The lowest set bit; when there is none, any bit. (The top bit
+        // keeps the scan from a branch on none.)
+        static uint32_t Lowest(uint64_t x) {
+            return static_cast<uint32_t>(std::countr_zero(x | uint64_t{1} << 63));
+        }
         static int64_t MostBound(const RunEnds& ends, size_t count) {
             return LineScanner::MostBound(ends, 1, count);
         }
-
-    private:
-#if defined(__SSE2__)
-        __m128i lowest_ = _mm_set1_epi8(-1);
-        __m128i lowestOffCtrlZ_ = _mm_set1_epi8(-1);
-#else
-        bool odd_ = false;
-#endif
     };
 
 #if defined(ORVANTE_SCANNER_AVX2)
@@ -269,34 +253,25 @@ private:
 
     class Avx2Bytes {
     public:
-        [[ORVANTE_SCANNER_AVX2_TARGET]] Avx2Bytes()
-            : lowest_(_mm256_set1_epi8(-1)), lowestOffCtrlZ_(_mm256_set1_epi8(-1)) {}
         [[ORVANTE_SCANNER_AVX2_TARGET]] ChunkMasks Load(const uint8_t* p) {
             ChunkMasks m;
             const __m256i tab = _mm256_set1_epi8('\t');
             const __m256i cr = _mm256_set1_epi8('\r');
             const __m256i lf = _mm256_set1_epi8('\n');
-            const __m256i ctrlZ = _mm256_set1_epi8(static_cast<char>(kCtrlZ));
             // The two halves written out: the low one needs no shift.
             const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
             const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
             m.tabs = Bits(_mm256_cmpeq_epi8(low, tab), _mm256_cmpeq_epi8(high, tab));
             m.crs = Bits(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
             m.lfs = Bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
-            lowest_ = _mm256_min_epu8(lowest_, _mm256_min_epu8(low, high));
-            lowestOffCtrlZ_ = _mm256_min_epu8(
-                lowestOffCtrlZ_,
-                _mm256_min_epu8(_mm256_xor_si256(low, ctrlZ), _mm256_xor_si256(high, ctrlZ)));
             return m;
-        }
-        [[ORVANTE_SCANNER_AVX2_TARGET]] bool SawOdd() const {
-            const __m256i zero = _mm256_setzero_si256();
-            const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi8(lowest_, zero),
-                                                _mm256_cmpeq_epi8(lowestOffCtrlZ_, zero));
-            return !_mm256_testz_si256(odd, odd);
         }
         [[ORVANTE_SCANNER_AVX2_TARGET]] static uint32_t Count(uint64_t x) {
             return static_cast<uint32_t>(__builtin_popcountll(x));
+        }
+        // TZCNT gives 64 for none.
+        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint32_t Lowest(uint64_t x) {
+            return static_cast<uint32_t>(_tzcnt_u64(x));
         }
         // LineScanner::MostBound from line 1 on, eight lines at a time.
         [[ORVANTE_SCANNER_AVX2_TARGET]] static int64_t MostBound(const RunEnds& ends,
@@ -328,8 +303,6 @@ private:
             return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
                    static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
         }
-        __m256i lowest_;
-        __m256i lowestOffCtrlZ_;
     };
 
     template <class OnLines>
@@ -343,8 +316,8 @@ private:
 
     // The first pass over the run of chunks from data[at] on, up to
     // kRunChunks of them: where each line ends. false when the run holds
-    // an event the second pass cannot take: a 0, a Ctrl-Z, or a CR that
-    // another CR takes as its LF. taken says whether the run's first byte
+    // a CR that another CR takes as its LF, which the second pass cannot
+    // take. taken says whether the run's first byte
     // is the one a CR before it took (that line was noted by the run
     // before).
     //
@@ -374,12 +347,9 @@ private:
             const uint32_t tabsAfter = tabs + Bytes::Count(m.tabs);
             chunkTabs = tabs | tabsAfter << 16;
             // Two lines are noted whether they are there or not: mostly
-            // there are no more, and the count says how many hold. (The top
-            // bit keeps the lowest bit found without a branch on none.)
+            // there are no more, and the count says how many hold.
             const auto after = static_cast<uint32_t>(at) + 1;
-            const auto next = [&](uint64_t bits) {
-                return after + static_cast<uint32_t>(std::countr_zero(bits | uint64_t{1} << 63));
-            };
+            const auto next = [&](uint64_t bits) { return after + Bytes::Lowest(bits); };
             ends.next[count] = next(lastOfEnds);
             ends.tabs[count] = chunkTabs;
             lastOfEnds &= lastOfEnds - 1;
@@ -399,7 +369,7 @@ private:
         ends.next[count] = static_cast<uint32_t>(at) + 1;
         ends.tabs[count] = chunkTabs;
         count += taken;
-        return takenCrs == 0 && !bytes.SawOdd();
+        return takenCrs == 0;
     }
 
     // The whole 64-byte chunks from data[i] on; i is left at the first byte
@@ -449,6 +419,9 @@ private:
             } else {
                 state.tabs += tabs;
             }
+            // The line not yet ended takes the run's 0s and Ctrl-Zs with it.
+            state = WithOddBytes(block, state, block.base + static_cast<int64_t>(at),
+                                 block.base + static_cast<int64_t>(at + chunks * 64));
             at += chunks * 64;
         }
         s = state;
@@ -565,14 +538,31 @@ private:
 
     // Raises longest by the current line, which ends at offset end; false
     // when the line must be read to know its length. s.tabs is at least the
-    // number of the line's tabs.
+    // number of the line's tabs; its 0 and Ctrl-Z are known up to the bytes
+    // at hand. A line whose bound does not pass the longest needs nothing
+    // more: a 0 only ends the expansion early, and the reader only drops a
+    // Ctrl-Z.
     [[gnu::always_inline]] static bool Measure(const Block& block, const State& s, int64_t end,
                                                int32_t& longest) {
-        if (s.hasCtrlZ) return false;
         const int64_t raw = end - s.lineStart;
         const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * s.tabs, kMaxPreparedLength);
         if (bound <= longest) [[likely]] return true;
-        return MeasureBytes(block, s, raw, longest);
+        const State line = WithOddBytes(block, s, block.base, end);
+        if (line.hasCtrlZ) return false;
+        return MeasureBytes(block, line, raw, longest);
+    }
+
+    // s with the 0s and Ctrl-Zs of its line's bytes from offset from (in
+    // the block) to offset end. The two-pass runs leave them to the lines
+    // that need them.
+    static State WithOddBytes(const Block& block, State s, int64_t from, int64_t end) {
+        from = std::max({from, s.lineStart, block.base});
+        if (from >= end) return s;
+        const uint8_t* first = block.data + (from - block.base);
+        const auto n = static_cast<size_t>(end - from);
+        s.hasZero = s.hasZero || std::memchr(first, 0, n) != nullptr;
+        s.hasCtrlZ = s.hasCtrlZ || std::memchr(first, kCtrlZ, n) != nullptr;
+        return s;
     }
 
     // The line's bytes, when they are at hand, tell its length.

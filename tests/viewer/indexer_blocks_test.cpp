@@ -184,6 +184,15 @@ TEST(BlockIndexer, FindsTheLinesTheLineReaderFinds) {
          "ab" + std::string(1, '\0') + "\t" + std::string(300'000, 'L') + "\r\n"},
         {"a line longer than a block with a Ctrl-Z", std::string(300'000, 'L') + "\x1a\r\n"},
         {"a line longer than a block at the end", "first\r\n" + std::string(400'000, 'E')},
+        // Among plain lines, where the scan takes many lines at once.
+        {"the longest line, with a Ctrl-Z before its end, among plain lines",
+         Repeat("plain line\r\n", 300) + std::string(200, 'x') + "\x1a\r\n" +
+             Repeat("plain line\r\n", 300)},
+        {"the longest line, with a tab and a 0, among plain lines",
+         Repeat("plain line\r\n", 300) + "ab\tcd" + std::string(1, '\0') + std::string(200, 'x') +
+             "\r\n" + Repeat("plain line\r\n", 300)},
+        {"a short line with a Ctrl-Z among plain lines",
+         Repeat("plain line\r\n", 300) + "ab\x1a\r\n" + Repeat("plain line\r\n", 300)},
     };
     for (const FileCase& c : cases)
         ExpectSameIndex(c.what, c.bytes);
