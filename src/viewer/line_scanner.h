@@ -38,18 +38,17 @@ struct ScannedLines {
 // On the way it raises the longest prepared length of the lines it found.
 // A line's raw length plus 7 for each of its tabs bounds its prepared
 // length, so only a line whose bound passes the longest so far is measured,
-// on its bytes. A line with a Ctrl-Z (which the reader drops at the end of
-// a piece), and a line longer than the bytes at hand with both a tab and a
-// character 0, are left to the reader.
+// on its bytes. Such a line with a Ctrl-Z (which the reader drops at the
+// end of a piece), and one longer than the bytes at hand with both a tab and
+// a character 0, are left to the reader.
 //
 // The bytes are tested 64 at a time (AVX2 when the processor has it, else
-// SSE2 where there is one). Text mostly holds no CR right after a CR, no
-// character 0 and no Ctrl-Z: a run of such chunks is scanned in two passes,
-// the first noting where each line ends and how many tabs lie in the chunks
-// up to it, the second bounding the lines of the run at once and taking them
-// one after the other, so that neither pass waits on a branch it cannot
-// foresee. Any other chunk is taken byte event by byte
-// event.
+// SSE2 where there is one). Text mostly holds no CR right after a CR: a run
+// of such chunks is scanned in two passes, the first noting where each line
+// ends and how many tabs lie in the chunks up to it, the second bounding the
+// lines of the run at once and taking them one after the other, so that
+// neither pass waits on a branch it cannot foresee. Any other chunk is taken
+// byte event by byte event.
 class LineScanner {
 public:
     // Whether the AVX2 path may be taken where the processor has it; tests
