@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -559,8 +558,31 @@ private:
         if (from >= end) return s;
         const uint8_t* first = block.data + (from - block.base);
         const auto n = static_cast<size_t>(end - from);
-        s.hasZero = s.hasZero || std::memchr(first, 0, n) != nullptr;
-        s.hasCtrlZ = s.hasCtrlZ || std::memchr(first, kCtrlZ, n) != nullptr;
+        size_t k = 0;
+#if defined(__SSE2__)
+        // Mostly a part of one line: sixteen bytes at a time, the last
+        // sixteen overlapping the ones before.
+        if (n >= 16) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+            __m128i zeros = zero, ctrlZs = zero;
+            const auto look = [&](size_t at) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + at));
+                zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(x, zero));
+                ctrlZs = _mm_or_si128(ctrlZs, _mm_cmpeq_epi8(x, ctrlZ));
+            };
+            for (; k + 16 <= n; k += 16)
+                look(k);
+            if (k < n) look(n - 16);
+            s.hasZero = s.hasZero || _mm_movemask_epi8(zeros) != 0;
+            s.hasCtrlZ = s.hasCtrlZ || _mm_movemask_epi8(ctrlZs) != 0;
+            return s;
+        }
+#endif
+        for (; k < n; ++k) {
+            s.hasZero = s.hasZero || first[k] == 0;
+            s.hasCtrlZ = s.hasCtrlZ || first[k] == kCtrlZ;
+        }
         return s;
     }
 

@@ -191,6 +191,8 @@ TEST(BlockIndexer, FindsTheLinesTheLineReaderFinds) {
         {"the longest line, with a tab and a 0, among plain lines",
          Repeat("plain line\r\n", 300) + "ab\tcd" + std::string(1, '\0') + std::string(200, 'x') +
              "\r\n" + Repeat("plain line\r\n", 300)},
+        {"a short longest line with a Ctrl-Z before its end, among plain lines",
+         "abcdefgh\x1a\r\n" + Repeat("x\r\n", 100)},
         {"a short line with a Ctrl-Z among plain lines",
          Repeat("plain line\r\n", 300) + "ab\x1a\r\n" + Repeat("plain line\r\n", 300)},
     };
