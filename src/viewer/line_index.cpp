@@ -7,31 +7,83 @@ namespace orvante {
 int64_t LineIndex::Start(int64_t line) const {
     const int64_t i = line - 1;
     const Block& block = blocks_[static_cast<size_t>(i >> kBlockShift)];
-    const uint32_t offset = block.offsets[static_cast<size_t>(i & (kBlockLines - 1))];
+    const auto slot = static_cast<size_t>(i & (kBlockLines - 1));
+    if (block.wide == nullptr)
+        return block.base + block.groups[slot >> kGroupShift] + block.narrow[slot];
+    const uint32_t offset = block.wide[slot];
     if (offset != kFar) return block.base + offset;
     const auto at = std::lower_bound(far_.begin(), far_.end(), line,
                                      [](const auto& entry, int64_t l) { return entry.first < l; });
     return at->second;
 }
 
+void LineIndex::BeginBlock(int64_t start) {
+    // Lines as long as the last block's go on in a wide block at once.
+    const bool longLines =
+        !blocks_.empty() && start - blocks_.back().base >= kLongLine * kBlockLines;
+    // Not zeroed: a slot is written before the count lets it be read.
+    Block block{start, nullptr, nullptr, nullptr};
+    if (longLines) {
+        block.wide = static_cast<uint32_t*>(pages_.Take(kBlockLines * sizeof(uint32_t)));
+    } else {
+        constexpr size_t kGroups = kBlockLines >> kGroupShift;
+        auto* room = static_cast<uint8_t*>(
+            pages_.Take(kGroups * sizeof(uint32_t) + kBlockLines * sizeof(uint16_t)));
+        block.groups = reinterpret_cast<uint32_t*>(room);
+        block.narrow = reinterpret_cast<uint16_t*>(room + kGroups * sizeof(uint32_t));
+    }
+    blocks_.push_back(block);
+    tailBase_ = start;
+    tailWide_ = block.wide;
+    tailNarrow_ = block.narrow;
+    tailGroup_ = 0;
+}
+
+void LineIndex::PutWide(size_t slot, int64_t line, int64_t offset) {
+    if (offset >= 0 && offset < int64_t{kFar}) {
+        tailWide_[slot] = static_cast<uint32_t>(offset);
+    } else {
+        tailWide_[slot] = kFar;
+        far_.emplace_back(line, tailBase_ + offset);
+    }
+}
+
+void LineIndex::Widen() {
+    Block& block = blocks_.back();
+    auto* wide = static_cast<uint32_t*>(pages_.Take(kBlockLines * sizeof(uint32_t)));
+    const auto filled = static_cast<size_t>(count_ & (kBlockLines - 1));
+    for (size_t slot = 0; slot < filled; ++slot)
+        wide[slot] = block.groups[slot >> kGroupShift] + block.narrow[slot];
+    block.wide = wide;
+    block.groups = nullptr;
+    block.narrow = nullptr;
+    tailWide_ = wide;
+    tailNarrow_ = nullptr;
+}
+
 void LineIndex::RecordSlowly(int64_t line, int64_t start) {
     if (line != count_ + 1 || start < 1) return;
-    const int64_t i = count_;
-    const auto slot = static_cast<size_t>(i & (kBlockLines - 1));
-    if (slot == 0) {
-        // Not zeroed: a slot is written before the count lets it be read.
-        blocks_.push_back({start, static_cast<uint32_t*>(pages_.TakeBlock())});
-        tail_ = blocks_.back().offsets;
-        tailBase_ = start;
+    const auto slot = static_cast<size_t>(count_ & (kBlockLines - 1));
+    if (slot == 0) BeginBlock(start);
+    const int64_t offset = start - tailBase_;
+    if (tailWide_ == nullptr) {
+        Block& block = blocks_.back();
+        if ((slot & (kGroupLines - 1)) == 0) {
+            if (offset >= 0 && static_cast<uint64_t>(offset) <= kGroupLimit) {
+                block.groups[slot >> kGroupShift] = static_cast<uint32_t>(offset);
+                block.narrow[slot] = 0;
+                tailGroup_ = static_cast<uint64_t>(offset);
+                ++count_;
+                return;
+            }
+        } else if (static_cast<uint64_t>(offset) - tailGroup_ < kNarrowLimit) {
+            block.narrow[slot] = static_cast<uint16_t>(static_cast<uint64_t>(offset) - tailGroup_);
+            ++count_;
+            return;
+        }
+        Widen();
     }
-    Block& block = blocks_.back();
-    const int64_t offset = start - block.base;
-    if (offset >= 0 && offset < int64_t{kFar}) {
-        block.offsets[slot] = static_cast<uint32_t>(offset);
-    } else {
-        block.offsets[slot] = kFar;
-        far_.emplace_back(line, start);
-    }
+    PutWide(slot, line, offset);
     ++count_;
 }
 
@@ -42,21 +94,57 @@ void LineIndex::RecordRun(int64_t firstLine, int64_t base, std::span<const uint3
     while (k < offsets.size()) {
         const auto slot = static_cast<size_t>(count_ & (kBlockLines - 1));
         if (slot != 0) {
-            // The rest of the last block, in one loop.
+            // The rest of the last block, in one loop, up to a line that
+            // does not fit it as the lines before.
             const size_t room = std::min(offsets.size() - k, static_cast<size_t>(kBlockLines) - slot);
             const int64_t shift = base - tailBase_;
-            uint32_t* out = tail_ + slot;
             size_t j = 0;
-            for (; j < room; ++j) {
-                const auto offset = static_cast<uint64_t>(shift + offsets[k + j]);
-                if (offset >= kFar) break;
-                out[j] = static_cast<uint32_t>(offset);
+            if (tailWide_ != nullptr) {
+                uint32_t* out = tailWide_ + slot;
+                for (; j < room; ++j) {
+                    const auto offset = static_cast<uint64_t>(shift + offsets[k + j]);
+                    if (offset >= kFar) break;
+                    out[j] = static_cast<uint32_t>(offset);
+                }
+            } else {
+                // In locals, which the stores cannot be taken to change.
+                uint32_t* const groups = blocks_.back().groups;
+                uint16_t* const narrow = tailNarrow_;
+                uint64_t group = tailGroup_;
+                while (j < room) {
+                    const size_t at = slot + j;
+                    const uint32_t* in = offsets.data() + k + j;
+                    const auto offset = static_cast<uint64_t>(shift + in[0]);
+                    if ((at & (kGroupLines - 1)) == 0) {
+                        if (offset > kGroupLimit) break;
+                        if (room - j >= kGroupLines) {
+                            // A whole group at once, when all its lines fit.
+                            uint64_t spread = 0;
+                            for (size_t t = 0; t < kGroupLines; ++t)
+                                spread |= uint64_t{in[t]} - in[0];
+                            if (spread < kNarrowLimit) {
+                                groups[at >> kGroupShift] = static_cast<uint32_t>(offset);
+                                for (size_t t = 0; t < kGroupLines; ++t)
+                                    narrow[at + t] = static_cast<uint16_t>(in[t] - in[0]);
+                                group = offset;
+                                j += kGroupLines;
+                                continue;
+                            }
+                        }
+                        groups[at >> kGroupShift] = static_cast<uint32_t>(offset);
+                        group = offset;
+                    }
+                    if (offset - group >= kNarrowLimit) break;
+                    narrow[at] = static_cast<uint16_t>(offset - group);
+                    ++j;
+                }
+                tailGroup_ = group;
             }
             count_ += static_cast<int64_t>(j);
             k += j;
             if (k == offsets.size()) return;
         }
-        // A new block, or a start far from the block's base.
+        // A new block, or a line that does not fit the last one.
         const int64_t before = count_;
         RecordSlowly(count_ + 1, base + offsets[k]);
         if (count_ == before) return;
@@ -71,8 +159,10 @@ void LineIndex::Clear() {
     far_.clear();
     far_.shrink_to_fit();
     count_ = 0;
-    tail_ = nullptr;
     tailBase_ = 0;
+    tailWide_ = nullptr;
+    tailNarrow_ = nullptr;
+    tailGroup_ = 0;
 }
 
 size_t LineIndex::BytesUsed() const {

@@ -13,10 +13,15 @@ namespace orvante {
 // only ever added at the end, as the viewer finds them.
 //
 // The table is kept compact: lines are grouped in blocks of 4096, each block
-// holding one 64-bit base (the start of its first line) and a 32-bit offset
-// from that base per line, so a line costs 4 bytes. A start that does not fit
-// (a block spanning 4 GiB or more, or a start before the block's base in a
-// file that changed under the viewer) is kept in a short side table.
+// holding one 64-bit base (the start of its first line). A block of short
+// lines is narrow: a 32-bit offset from the base for each group of 16 lines
+// and a 16-bit offset from its group's start for each line, about 2.25 bytes
+// a line. A block whose lines do not fit so is wide: a 32-bit offset from the
+// base for each line. A narrow block turns wide when a line does not fit it,
+// and a block is begun wide after one of long lines. A start that does not
+// fit even a wide block (a block spanning 4 GiB or more, or a start before
+// the block's base in a file that changed under the viewer) is kept in a
+// short side table.
 class LineIndex {
 public:
     // Lines 1 to Count() have known starts.
@@ -28,12 +33,19 @@ public:
     // known keeps its first start; a line further on, which would leave a
     // gap, and a start below 1 are not recorded.
     void Record(int64_t line, int64_t start) {
-        // Inline for the common case, a line in the last block near its
-        // base: the indexer records millions of them.
-        if (line == count_ + 1 && (count_ & (kBlockLines - 1)) != 0 && start >= 1) [[likely]] {
+        // Inline for the common case, a line in the last block that fits it
+        // as the lines before: the indexer records millions of them.
+        const auto slot = static_cast<size_t>(count_ & (kBlockLines - 1));
+        if (line == count_ + 1 && slot != 0 && start >= 1) [[likely]] {
             const auto offset = static_cast<uint64_t>(start - tailBase_);
-            if (offset < kFar) [[likely]] {
-                tail_[count_ & (kBlockLines - 1)] = static_cast<uint32_t>(offset);
+            if (tailWide_ != nullptr) {
+                if (offset < kFar) [[likely]] {
+                    tailWide_[slot] = static_cast<uint32_t>(offset);
+                    ++count_;
+                    return;
+                }
+            } else if ((slot & (kGroupLines - 1)) != 0 && offset - tailGroup_ < kNarrowLimit) {
+                tailNarrow_[slot] = static_cast<uint16_t>(offset - tailGroup_);
                 ++count_;
                 return;
             }
@@ -50,22 +62,43 @@ public:
 
     static constexpr int kBlockShift = 12;
     static constexpr int64_t kBlockLines = int64_t{1} << kBlockShift;
+    static constexpr int kGroupShift = 4;
+    static constexpr size_t kGroupLines = size_t{1} << kGroupShift;
 
 private:
     static constexpr uint32_t kFar = 0xFFFFFFFFu;
+    // A narrow line's offset from its group's start is below the first; a
+    // group's offset from the base is at most the second, so that the two
+    // together stay below kFar.
+    static constexpr uint64_t kNarrowLimit = 0x10000;
+    static constexpr uint64_t kGroupLimit = uint64_t{kFar} - kNarrowLimit;
+    // A block whose lines average this many bytes or more is followed by a
+    // wide one: sixteen of them would come near a narrow group's limit.
+    static constexpr int64_t kLongLine = 1024;
+
     struct Block {
         int64_t base;
-        uint32_t* offsets;  // kBlockLines of them, in pages_
+        uint32_t* wide;     // kBlockLines offsets from base, or none while narrow
+        uint32_t* groups;   // narrow: each group's offset from base
+        uint16_t* narrow;   // narrow: each line's offset from its group's start
     };
     void RecordSlowly(int64_t line, int64_t start);
+    void BeginBlock(int64_t start);
+    void Widen();
+    // Puts the wide block's slot for line, with the start given as an
+    // offset from the block's base.
+    void PutWide(size_t slot, int64_t line, int64_t offset);
 
-    TablePages pages_{kBlockLines * sizeof(uint32_t)};
+    TablePages pages_;
     std::vector<Block> blocks_;
     std::vector<std::pair<int64_t, int64_t>> far_;  // (line, start), in line order
     int64_t count_ = 0;
-    // The last block's offsets and base, where new lines go.
-    uint32_t* tail_ = nullptr;
+    // The last block, where new lines go: its base, and its wide offsets or
+    // its narrow ones with the offset of its last group.
     int64_t tailBase_ = 0;
+    uint32_t* tailWide_ = nullptr;
+    uint16_t* tailNarrow_ = nullptr;
+    uint64_t tailGroup_ = 0;
 };
 
 }  // namespace orvante

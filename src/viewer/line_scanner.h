@@ -89,6 +89,9 @@ public:
                 tail.Add(block.data[i + k], static_cast<int>(k));
             go = Events(block, i, tail, s, longest, onLines);
         }
+        // The line not yet ended takes its 0s and Ctrl-Zs in these bytes
+        // with it, for when they are gone.
+        if (go) s = WithOddBytes(block, s, block.base, block.end);
         lineStart_ = s.lineStart;
         tabs_ = s.tabs;
         hasZero_ = s.hasZero;
@@ -417,9 +420,6 @@ private:
             } else {
                 state.tabs += tabs;
             }
-            // The line not yet ended takes the run's 0s and Ctrl-Zs with it.
-            state = WithOddBytes(block, state, block.base + static_cast<int64_t>(at),
-                                 block.base + static_cast<int64_t>(at + chunks * 64));
             at += chunks * 64;
         }
         s = state;
@@ -552,7 +552,7 @@ private:
 
     // s with the 0s and Ctrl-Zs of its line's bytes from offset from (in
     // the block) to offset end. The two-pass runs leave them to the lines
-    // that need them.
+    // that need them and to the end of the block.
     static State WithOddBytes(const Block& block, State s, int64_t from, int64_t end) {
         from = std::max({from, s.lineStart, block.base});
         if (from >= end) return s;

@@ -8,10 +8,15 @@
 
 namespace orvante {
 
-void* TablePages::TakeBlock() {
-    if (pieces_.empty() || usedInLast_ + blockBytes_ > pieces_.back().size) {
-        const size_t last = pieces_.empty() ? blockBytes_ / 2 : pieces_.back().size;
-        const size_t size = std::max(blockBytes_, std::min(2 * last, kLargestPiece));
+namespace {
+constexpr std::align_val_t kAlignment{64};
+}  // namespace
+
+void* TablePages::Take(size_t bytes) {
+    bytes = (bytes + 63) / 64 * 64;
+    if (pieces_.empty() || usedInLast_ + bytes > pieces_.back().size) {
+        const size_t last = pieces_.empty() ? kSmallestPiece / 2 : pieces_.back().size;
+        const size_t size = std::max(bytes, std::min(2 * last, kLargestPiece));
         // Room first, so that a piece once allocated is always held.
         if (pieces_.size() == pieces_.capacity())
             pieces_.reserve(std::max<size_t>(16, 2 * pieces_.size()));
@@ -19,9 +24,9 @@ void* TablePages::TakeBlock() {
         held_ += size;
         usedInLast_ = 0;
     }
-    void* block = static_cast<char*>(pieces_.back().bytes) + usedInLast_;
-    usedInLast_ += blockBytes_;
-    return block;
+    void* room = static_cast<char*>(pieces_.back().bytes) + usedInLast_;
+    usedInLast_ += bytes;
+    return room;
 }
 
 void TablePages::Clear() {
@@ -52,14 +57,14 @@ TablePages::Piece TablePages::Allocate(size_t size) {
         }
     }
 #endif
-    return {::operator new(size), size, false};
+    return {::operator new(size, kAlignment), size, false};
 }
 
 void TablePages::Release(const Piece& piece) {
     if (piece.mapped)
         ::munmap(piece.bytes, piece.size);
     else
-        ::operator delete(piece.bytes);
+        ::operator delete(piece.bytes, kAlignment);
 }
 
 }  // namespace orvante

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -95,6 +96,16 @@ TEST(LineIndex, ARunRecordsWhatRecordingEachLineRecords) {
          {{1, 1, steps(0, 10, 5)}, {6, int64_t{5} << 30, steps(0, 10, 5)}}},
         {"starts below the block's base (the file changed)",
          {{1, 5000, steps(0, 10, 5)}, {6, 1, steps(0, 10, 5)}}},
+        {"a run whose starts go back 4 GiB within a group (the file changed)",
+         {{1, int64_t{10} << 30, {0}},
+          {2, (int64_t{10} << 30) + 100 - 0xFFFFFF00,
+           [&] {
+               std::vector<uint32_t> offsets = steps(0xFFFFFF00, 10, 16);
+               offsets.push_back(5);
+               const std::vector<uint32_t> more = steps(20, 10, 30);
+               offsets.insert(offsets.end(), more.begin(), more.end());
+               return offsets;
+           }()}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,38 +121,105 @@ TEST(LineIndex, ARunRecordsWhatRecordingEachLineRecords) {
     }
 }
 
-TEST(LineIndex, CostsAtMostEightBytesALineAndKeepsEveryStart) {
+// Blocks of short lines are kept narrow and turn wide when a line does not
+// fit: every start stays exact, recorded line by line or in runs.
+TEST(LineIndex, EveryStartIsKeptWhateverTheLinesLengths) {
+    const int64_t block = LineIndex::kBlockLines;
+    // The length of line k (from 1) for each case.
+    struct Case {
+        std::string what;
+        int64_t lines;
+        int64_t (*length)(int64_t);
+    };
+    const std::vector<Case> cases{
+        {"short lines", 3 * block + 5, [](int64_t k) { return 20 + k % 97; }},
+        {"one line of 70,000 bytes inside a group", 2 * block,
+         [](int64_t k) { return k == 1000 ? int64_t{70'000} : 60; }},
+        {"one line of 70,000 bytes ending a group", 2 * block,
+         [](int64_t k) { return k == 16 * 30 ? int64_t{70'000} : 60; }},
+        {"a group starting 4 GiB into its block", 2 * block,
+         [](int64_t k) { return k == 32 ? int64_t{5} << 30 : 60; }},
+        {"a line of 6 GiB in a group", block / 2,
+         [](int64_t k) { return k == 100 ? int64_t{6} << 30 : 60; }},
+        {"long lines, then short ones", 4 * block,
+         [](int64_t k) { return k <= 2 * block ? int64_t{3000} : 40; }},
+        {"lines just under and over the narrow limit", 2 * block,
+         // A group's last line lies 65,535, 65,536 or 65,537 bytes on from
+         // its first.
+         [](int64_t k) { return k % 16 == 5 ? int64_t{65'493} + (k / 16) % 3 : 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int64_t> starts{1};
+        for (int64_t k = 1; k < c.lines; ++k)
+            starts.push_back(starts.back() + c.length(k));
+        LineIndex single, runs;
+        for (size_t k = 0; k < starts.size(); ++k)
+            single.Record(static_cast<int64_t>(k) + 1, starts[k]);
+        // Runs of a few hundred lines, each from the first start it holds.
+        for (size_t from = 0; from < starts.size();) {
+            const size_t count = std::min<size_t>(1 + (from * 7919) % 700, starts.size() - from);
+            const int64_t base = starts[from];
+            std::vector<uint32_t> offsets;
+            bool fits = true;
+            for (size_t k = from; k < from + count; ++k) {
+                fits = fits && starts[k] - base < int64_t{0xFFFFFFFF};
+                if (fits) offsets.push_back(static_cast<uint32_t>(starts[k] - base));
+            }
+            runs.RecordRun(static_cast<int64_t>(from) + 1, base, offsets);
+            from += offsets.size();
+        }
+        for (LineIndex* index : {&single, &runs}) {
+            ASSERT_EQ(index->Count(), c.lines);
+            for (int64_t line = 1; line <= c.lines; ++line)
+                ASSERT_EQ(index->Start(line), starts[static_cast<size_t>(line - 1)]) << "line " << line;
+        }
+    }
+}
+
+TEST(LineIndex, CostsFewBytesALineAndKeepsEveryStart) {
+    // Short lines keep narrow blocks; lines of 2 KiB wide ones. Both reach
+    // the table's largest pieces of memory.
+    struct Case {
+        int64_t lines;
+        int64_t length;
+        size_t mostBytesALine;
+    };
     LineIndex index;
-    // Enough lines for the table's memory to reach its largest pieces.
-    const int64_t lines = 1'200'000;
-    for (int round = 0; round < 2; ++round) {
-        for (int64_t k = 1; k <= lines; ++k)
-            index.Record(k, k * 60 + round);
-        EXPECT_LE(index.BytesUsed(), static_cast<size_t>(lines) * 8);
-        for (int64_t k = 1; k <= lines; ++k)
-            ASSERT_EQ(index.Start(k), k * 60 + round) << "line " << k << ", round " << round;
+    for (const Case c : {Case{3'000'000, 60, 3}, Case{2'000'000, 2048, 5}}) {
+        for (int64_t k = 1; k <= c.lines; ++k)
+            index.Record(k, 1 + (k - 1) * c.length);
+        EXPECT_LE(index.BytesUsed(), static_cast<size_t>(c.lines) * c.mostBytesALine)
+            << c.length << "-byte lines";
+        for (int64_t k = 1; k <= c.lines; ++k)
+            ASSERT_EQ(index.Start(k), 1 + (k - 1) * c.length) << "line " << k;
         index.Clear();
         EXPECT_EQ(index.Count(), 0);
         EXPECT_EQ(index.BytesUsed(), 0u);
     }
 }
 
-TEST(TablePages, BlocksAreDistinctAndKeepWhatIsWrittenInThem) {
-    // Past the small pieces into several of the largest, with a block size
-    // that does not divide a piece.
-    const size_t blockBytes = 3000;
-    TablePages pages(blockBytes);
-    std::vector<uint8_t*> blocks;
-    for (size_t k = 0; k < 3 * TablePages::kLargestPiece / blockBytes; ++k) {
-        blocks.push_back(static_cast<uint8_t*>(pages.TakeBlock()));
-        std::memset(blocks.back(), static_cast<int>(k % 251), blockBytes);
+TEST(TablePages, PiecesAreDistinctAlignedAndKeepWhatIsWrittenInThem) {
+    // Past the small pieces into several of the largest, in sizes that do
+    // not divide a piece.
+    TablePages pages;
+    const size_t sizes[] = {3000, 9216, 16384, 100};
+    std::vector<std::pair<uint8_t*, size_t>> taken;
+    size_t total = 0;
+    for (size_t k = 0; total < 3 * TablePages::kLargestPiece; ++k) {
+        const size_t size = sizes[k % 4];
+        auto* room = static_cast<uint8_t*>(pages.Take(size));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(room) % 64, 0u) << "piece " << k;
+        std::memset(room, static_cast<int>(k % 251), size);
+        taken.emplace_back(room, size);
+        total += size;
     }
-    for (size_t k = 0; k < blocks.size(); ++k) {
-        ASSERT_EQ(blocks[k][0], k % 251) << "block " << k;
-        ASSERT_EQ(blocks[k][blockBytes - 1], k % 251) << "block " << k;
+    for (size_t k = 0; k < taken.size(); ++k) {
+        ASSERT_EQ(taken[k].first[0], k % 251) << "piece " << k;
+        ASSERT_EQ(taken[k].first[taken[k].second - 1], k % 251) << "piece " << k;
     }
-    EXPECT_GE(pages.BytesHeld(), blocks.size() * blockBytes);
-    EXPECT_LE(pages.BytesHeld(), blocks.size() * blockBytes + 2 * TablePages::kLargestPiece);
+    EXPECT_GE(pages.BytesHeld(), total);
+    EXPECT_LE(pages.BytesHeld(), 2 * total);
     pages.Clear();
     EXPECT_EQ(pages.BytesHeld(), 0u);
 }
