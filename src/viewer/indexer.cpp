@@ -25,10 +25,11 @@ namespace {
 // The most the indexer reads at a time; a block stays in the cache while it
 // is scanned.
 constexpr size_t kBlockBytes = 256 * 1024;
-// A unit of background indexing between two looks at the keyboard.
-constexpr int64_t kIdleBytes = 64 * 1024;
-// Read past a unit's bytes, so that its last line mostly ends in the block.
-constexpr int64_t kUnitSlack = 4 * 1024;
+// A unit of background indexing between two looks at the keyboard, and how
+// far it reads past its bytes, so that its last line mostly ends in the
+// block: together the most one DOS read moves, so a unit mostly takes one.
+constexpr int64_t kIdleBytes = 60 * 1024;
+constexpr int64_t kUnitSlack = 4 * 1024 - 1;
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max() / 2;
 
 // The host copies a read fastest to a page boundary: reads go to one, and

@@ -14,7 +14,7 @@ struct ViewerState;
 // One line, prepared into IndexLine (the search reads lines this way).
 void IndexNextLine(Machine& pc, ViewerState& v);
 // A small unit of indexing between two looks at the keyboard: the lines in
-// some 64 KiB of the file, read as one block and scanned for line ends, so
+// some 60 KiB of the file, read as one block and scanned for line ends, so
 // that a key is answered at once.
 void IndexWhileIdle(Machine& pc, ViewerState& v);
 // The rest of the file, block after block, without looking at the keyboard;

@@ -89,14 +89,15 @@ void LineIndex::RecordSlowly(int64_t line, int64_t start) {
 
 void LineIndex::RecordRun(int64_t firstLine, int64_t base, std::span<const uint32_t> offsets) {
     if (firstLine > count_ + 1) return;
-    size_t k = static_cast<size_t>(std::min<int64_t>(count_ + 1 - firstLine,
-                                                     static_cast<int64_t>(offsets.size())));
+    size_t k = static_cast<size_t>(
+        std::min<int64_t>(count_ + 1 - firstLine, static_cast<int64_t>(offsets.size())));
     while (k < offsets.size()) {
         const auto slot = static_cast<size_t>(count_ & (kBlockLines - 1));
         if (slot != 0) {
             // The rest of the last block, in one loop, up to a line that
             // does not fit it as the lines before.
-            const size_t room = std::min(offsets.size() - k, static_cast<size_t>(kBlockLines) - slot);
+            const size_t room =
+                std::min(offsets.size() - k, static_cast<size_t>(kBlockLines) - slot);
             const int64_t shift = base - tailBase_;
             size_t j = 0;
             if (tailWide_ != nullptr) {

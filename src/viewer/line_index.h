@@ -78,9 +78,9 @@ private:
 
     struct Block {
         int64_t base;
-        uint32_t* wide;     // kBlockLines offsets from base, or none while narrow
-        uint32_t* groups;   // narrow: each group's offset from base
-        uint16_t* narrow;   // narrow: each line's offset from its group's start
+        uint32_t* wide;    // kBlockLines offsets from base, or none while narrow
+        uint32_t* groups;  // narrow: each group's offset from base
+        uint16_t* narrow;  // narrow: each line's offset from its group's start
     };
     void RecordSlowly(int64_t line, int64_t start);
     void BeginBlock(int64_t start);

@@ -44,7 +44,8 @@ TablePages::Piece TablePages::Allocate(size_t size) {
         // Mapped with room to spare, then trimmed to a piece on a 2 MiB
         // boundary, where a huge page can back it.
         const size_t span = 2 * size;
-        void* at = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* at =
+            ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (at != MAP_FAILED) {
             const auto start = reinterpret_cast<uintptr_t>(at);
             const uintptr_t aligned = (start + size - 1) & ~(uintptr_t{size} - 1);

@@ -201,10 +201,10 @@ TEST(BlockIndexer, FindsTheLinesTheLineReaderFinds) {
 }
 
 // Line ends on and around the places where the indexers' reads end: a
-// background unit reads some 68 KiB, End 256 KiB.
+// background unit stops after 60 KiB and reads 65,535 bytes, End 256 KiB.
 TEST(BlockIndexer, LineEndsAtBlockBoundaries) {
-    for (const size_t at : {size_t{65535}, size_t{65536}, size_t{69631}, size_t{69632},
-                            size_t{262143}, size_t{262144}}) {
+    for (const size_t at : {size_t{61440}, size_t{65535}, size_t{65536}, size_t{69631},
+                            size_t{69632}, size_t{262143}, size_t{262144}}) {
         for (const size_t shift : {size_t{0}, size_t{1}}) {
             const size_t where = at - shift;
             const std::string n = std::to_string(where);
@@ -283,7 +283,7 @@ TEST(BlockIndexer, GoesOnFromWhereTheWindowLeftIt) {
     EXPECT_EQ(got.longestLine, 30);      // the tab widens the last line
 }
 
-// A background unit stops soon after 64 KiB, so that a key waits no longer;
+// A background unit stops soon after 60 KiB, so that a key waits no longer;
 // the next goes on from there.
 TEST(BlockIndexer, AnIdleUnitIsSmall) {
     std::string text;
@@ -294,8 +294,8 @@ TEST(BlockIndexer, AnIdleUnitIsSmall) {
     for (int unit = 1; unit <= 3; ++unit) {
         IndexWhileIdle(indexing.M(), indexing.V());
         const int64_t reached = indexing.V().LineStarts.Start(indexing.V().IndexedCount) - 1;
-        EXPECT_GE(reached - before, 64 * 1024) << "unit " << unit;
-        EXPECT_LE(reached - before, 64 * 1024 + 100) << "unit " << unit;
+        EXPECT_GE(reached - before, 60 * 1024) << "unit " << unit;
+        EXPECT_LE(reached - before, 60 * 1024 + 100) << "unit " << unit;
         EXPECT_EQ(indexing.V().IndexComplete, 0);
         before = reached;
     }
