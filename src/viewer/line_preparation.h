@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ constexpr int32_t kMaxPreparedLength = 32767;
 // toolkit error code 14.
 constexpr int32_t kStringSpaceReserve = 2048;
 constexpr int16_t kTabWidth = 8;
+// The buffer the whole-line read lends to ReadLine: a line is read in pieces
+// of at most this many bytes, and a Ctrl-Z ending a piece is dropped.
+constexpr size_t kReadBufferLength = 82;
 
 // Thrown by the string-space guard after it stored code 14: the viewer
 // leaves at once, in the middle of whatever it was reading, and ViewFile

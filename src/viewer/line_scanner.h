@@ -546,7 +546,7 @@ private:
         const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * s.tabs, kMaxPreparedLength);
         if (bound <= longest) [[likely]] return true;
         const State line = WithOddBytes(block, s, block.base, end);
-        if (line.hasCtrlZ) return false;
+        if (line.hasCtrlZ) return FillsWhatIsKept(line, raw, longest);
         return MeasureBytes(block, line, raw, longest);
     }
 
@@ -584,6 +584,16 @@ private:
             s.hasCtrlZ = s.hasCtrlZ || first[k] == kCtrlZ;
         }
         return s;
+    }
+
+    // A line with a Ctrl-Z: the reader drops at most one for each piece it
+    // reads, so a line long enough still fills the part the viewer keeps,
+    // unless a tab and a 0 end its expansion early. Any other is read.
+    static bool FillsWhatIsKept(const State& s, int64_t raw, int32_t& longest) {
+        const auto pieces = static_cast<int64_t>((raw + kReadBufferLength - 1) / kReadBufferLength);
+        if ((s.tabs != 0 && s.hasZero) || raw - pieces < kMaxPreparedLength) return false;
+        longest = kMaxPreparedLength;
+        return true;
     }
 
     // The line's bytes, when they are at hand, tell its length.

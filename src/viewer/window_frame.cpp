@@ -6,6 +6,7 @@
 #include "screen/console.h"
 #include "screen/output_primitives.h"
 #include "screen/region_save.h"
+#include "viewer/line_preparation.h"
 #include "viewer/scroll_bars.h"
 #include "viewer/search_state.h"
 #include "viewer/viewer_state.h"
@@ -14,7 +15,6 @@ namespace orvante {
 
 namespace {
 
-constexpr size_t kReadBufferLength = 82;
 constexpr char kTopLeft = static_cast<char>(201), kTopRight = static_cast<char>(187);
 constexpr char kHorizontal = static_cast<char>(205), kSide = static_cast<char>(186);
 const std::string kSearchLabel = "[F3-Search]";

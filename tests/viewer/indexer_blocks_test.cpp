@@ -200,6 +200,26 @@ TEST(BlockIndexer, FindsTheLinesTheLineReaderFinds) {
         ExpectSameIndex(c.what, c.bytes);
 }
 
+// The reader drops a Ctrl-Z that ends one of its 82-byte pieces: a long line
+// with one at the end of every piece keeps 32,767 characters only from
+// 33,172 bytes on. Longer lines are known without reading them again.
+TEST(BlockIndexer, LongLinesWithCtrlZAtEveryPieceEnd) {
+    const auto line = [](size_t length, const std::string& start) {
+        std::string out = start + std::string(length - start.size(), 'c');
+        for (size_t k = 81; k < length; k += 82)
+            out[k] = '\x1a';
+        out.back() = '\x1a';
+        return out + "\r\nnext\r\n";
+    };
+    for (const size_t length : {size_t{33'100}, size_t{33'171}, size_t{33'172}, size_t{33'210},
+                                size_t{40'000}, size_t{300'000}}) {
+        const std::string n = std::to_string(length);
+        ExpectSameIndex(n + " bytes", line(length, ""));
+        ExpectSameIndex(n + " bytes with a tab", line(length, "\t"));
+        ExpectSameIndex(n + " bytes with a tab and a 0", line(length, std::string("\t\0", 2)));
+    }
+}
+
 // Line ends on and around the places where the indexers' reads end: a
 // background unit stops after 60 KiB and reads 65,535 bytes, End 256 KiB.
 TEST(BlockIndexer, LineEndsAtBlockBoundaries) {
