@@ -30,6 +30,7 @@ constexpr size_t kBlockBytes = 256 * 1024;
 // block: together the most one DOS read moves, so a unit mostly takes one.
 constexpr int64_t kIdleBytes = 60 * 1024;
 constexpr int64_t kUnitSlack = 4 * 1024 - 1;
+constexpr int64_t kLongLineStep = 64 * 1024;
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max() / 2;
 
 // The host copies a read fastest to a page boundary: reads go to one, and
@@ -159,11 +160,17 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
             SeekFile(pc, v.Handle, base + static_cast<int64_t>(kept));
             moved = false;
         }
-        // A line still unfinished past the unit's bytes is read on at least
-        // kUnitSlack at a time, not byte by byte.
-        const int64_t unitLeft = stop + kUnitSlack - (base + static_cast<int64_t>(kept));
+        // A line still unfinished past the unit's bytes is read on in whole
+        // pages, as many as it has so far up to kLongLineStep: few reads, its
+        // carried part seldom moved, and little read past its end.
+        const int64_t readTo = base + static_cast<int64_t>(kept);
+        const int64_t unitLeft = stop + kUnitSlack - readTo;
+        const int64_t lineSoFar = readTo - scanner.LineStart();
+        constexpr auto kPageBytes = static_cast<int64_t>(kPage);
+        const int64_t step =
+            std::clamp(lineSoFar / kPageBytes * kPageBytes, kPageBytes, kLongLineStep);
         const size_t want = static_cast<size_t>(std::min<int64_t>(
-            std::max(unitLeft, kUnitSlack), static_cast<int64_t>(IndexerBlock::kRoomBytes - readAt)));
+            std::max(unitLeft, step), static_cast<int64_t>(IndexerBlock::kRoomBytes - readAt)));
         shared.length = 0;
         ++shared.generation;
         const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(room + readAt, want));

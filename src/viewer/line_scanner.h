@@ -89,9 +89,9 @@ public:
                 tail.Add(block.data[i + k], static_cast<int>(k));
             go = Events(block, i, tail, s, longest, onLines);
         }
-        // The line not yet ended takes its 0s and Ctrl-Zs in these bytes
-        // with it, for when they are gone.
-        if (go) s = WithOddBytes(block, s, block.base, block.end);
+        // The line not yet ended takes its 0s and Ctrl-Zs in the bytes
+        // scanned now with it, for when they are gone.
+        if (go) s = WithOddBytes(block, s, scannedTo_, block.end);
         lineStart_ = s.lineStart;
         tabs_ = s.tabs;
         hasZero_ = s.hasZero;
