@@ -96,7 +96,12 @@ void Machine::PollHost() {
         // Two polls in a row with nothing done between them: the program is
         // waiting, so the host may sleep until something happens.
         if (++idlePolls_ >= 2) {
+            const bool noKey = keyboard_.Empty();
             host_->Idle(*this, NextTickMicros());
+            // A key that came in is input the program has yet to see: the
+            // next poll on its way to the keyboard (the clock, the mouse)
+            // does not sleep again.
+            if (noKey && !keyboard_.Empty()) idlePolls_ = 0;
             return;
         }
     } else {

@@ -31,6 +31,30 @@ TEST(KeyboardBios, ReadWaitsForTheScriptedKeyOnTheVirtualClock) {
     EXPECT_EQ(pc.host.NowMicros(), 2'000'000u);
 }
 
+// A menu that waits by asking for the keyboard, the mouse and the clock in
+// turn sees a key when it comes, whichever of them was waiting then: the
+// poll after the wait does not sleep again (that held the answer to a key
+// back until the next tick).
+TEST(KeyboardBios, AKeyIsSeenWhenItComesByAProgramPollingInTurn) {
+    for (const uint64_t at : {uint64_t{1'000'000}, uint64_t{1'030'000}, uint64_t{2'500'000}}) {
+        HeadlessPc pc;
+        pc.host.KeyAt(at, {13, 28});
+        auto& kb = pc.machine.Keyboard();
+        while (!kb.Peek()) {
+            pc.machine.Mouse().GetStatus();
+            pc.machine.TickCount();
+        }
+        EXPECT_EQ(pc.host.NowMicros(), at);
+        EXPECT_EQ(kb.Read(), (Keystroke{13, 28}));
+        // With the key read, polls with nothing between them sleep again.
+        const uint64_t idleCalls = pc.host.IdleCalls();
+        pc.host.KeyAt(at + 1'000'000, {27, 1});
+        pc.machine.TickCount();
+        pc.machine.TickCount();
+        EXPECT_GT(pc.host.IdleCalls(), idleCalls);
+    }
+}
+
 TEST(KeyboardBios, WaitingForAKeyThatNeverComesIsReported) {
     HeadlessPc pc;
     EXPECT_THROW(pc.machine.Keyboard().Read(), ScriptExhausted);

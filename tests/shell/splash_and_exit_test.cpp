@@ -183,7 +183,9 @@ TEST(StartUp, WithoutAKeyTheExitScreenWaitsItsFourSeconds) {
     const StartUpRun run = RunStartUp(pc);
     EXPECT_EQ(run.exitCode, 0);
     const uint64_t exitScreenFrom = 10 * kSecond + 300'000;
-    EXPECT_GE(run.endMicros, exitScreenFrom + 4 * kSecond);
+    // The pause counts 73 changes of the tick count, the first of which
+    // may come at once: at least 72 ticks (of about 54.9 ms) go by.
+    EXPECT_GE(run.endMicros, exitScreenFrom + 72 * 54'925);
     EXPECT_LT(run.endMicros, exitScreenFrom + 4 * kSecond + 200'000);
     EXPECT_TRUE(pc.machine.Keyboard().Empty());
 }
