@@ -87,6 +87,46 @@ void LineIndex::RecordSlowly(int64_t line, int64_t start) {
     ++count_;
 }
 
+size_t LineIndex::AppendNarrow(size_t slot, const uint32_t* in, size_t room, int64_t shift) {
+    // In locals, which the stores cannot be taken to change.
+    uint32_t* const groups = blocks_.back().groups;
+    uint16_t* const narrow = tailNarrow_;
+    uint64_t group = tailGroup_;
+    size_t j = 0;
+    // The rest of the group begun before.
+    for (; j < room && ((slot + j) & (kGroupLines - 1)) != 0; ++j) {
+        const uint64_t offset = static_cast<uint64_t>(shift + in[j]) - group;
+        if (offset >= kNarrowLimit) return j;
+        narrow[slot + j] = static_cast<uint16_t>(offset);
+    }
+    // Whole groups at once, while all their lines fit.
+    for (; room - j >= kGroupLines; j += kGroupLines) {
+        const auto offset = static_cast<uint64_t>(shift + in[j]);
+        uint64_t spread = 0;
+        for (size_t t = 0; t < kGroupLines; ++t)
+            spread |= uint64_t{in[j + t]} - in[j];
+        if (offset > kGroupLimit || spread >= kNarrowLimit) break;
+        groups[(slot + j) >> kGroupShift] = static_cast<uint32_t>(offset);
+        for (size_t t = 0; t < kGroupLines; ++t)
+            narrow[slot + j + t] = static_cast<uint16_t>(in[j + t] - in[j]);
+        group = offset;
+    }
+    // The last group begun, or one that does not fit, line by line.
+    for (; j < room; ++j) {
+        const size_t at = slot + j;
+        const auto offset = static_cast<uint64_t>(shift + in[j]);
+        if ((at & (kGroupLines - 1)) == 0) {
+            if (offset > kGroupLimit) break;
+            groups[at >> kGroupShift] = static_cast<uint32_t>(offset);
+            group = offset;
+        }
+        if (offset - group >= kNarrowLimit) break;
+        narrow[at] = static_cast<uint16_t>(offset - group);
+    }
+    tailGroup_ = group;
+    return j;
+}
+
 void LineIndex::RecordRun(int64_t firstLine, int64_t base, std::span<const uint32_t> offsets) {
     if (firstLine > count_ + 1) return;
     size_t k = static_cast<size_t>(
@@ -108,38 +148,7 @@ void LineIndex::RecordRun(int64_t firstLine, int64_t base, std::span<const uint3
                     out[j] = static_cast<uint32_t>(offset);
                 }
             } else {
-                // In locals, which the stores cannot be taken to change.
-                uint32_t* const groups = blocks_.back().groups;
-                uint16_t* const narrow = tailNarrow_;
-                uint64_t group = tailGroup_;
-                while (j < room) {
-                    const size_t at = slot + j;
-                    const uint32_t* in = offsets.data() + k + j;
-                    const auto offset = static_cast<uint64_t>(shift + in[0]);
-                    if ((at & (kGroupLines - 1)) == 0) {
-                        if (offset > kGroupLimit) break;
-                        if (room - j >= kGroupLines) {
-                            // A whole group at once, when all its lines fit.
-                            uint64_t spread = 0;
-                            for (size_t t = 0; t < kGroupLines; ++t)
-                                spread |= uint64_t{in[t]} - in[0];
-                            if (spread < kNarrowLimit) {
-                                groups[at >> kGroupShift] = static_cast<uint32_t>(offset);
-                                for (size_t t = 0; t < kGroupLines; ++t)
-                                    narrow[at + t] = static_cast<uint16_t>(in[t] - in[0]);
-                                group = offset;
-                                j += kGroupLines;
-                                continue;
-                            }
-                        }
-                        groups[at >> kGroupShift] = static_cast<uint32_t>(offset);
-                        group = offset;
-                    }
-                    if (offset - group >= kNarrowLimit) break;
-                    narrow[at] = static_cast<uint16_t>(offset - group);
-                    ++j;
-                }
-                tailGroup_ = group;
+                j = AppendNarrow(slot, offsets.data() + k, room, shift);
             }
             count_ += static_cast<int64_t>(j);
             k += j;

@@ -83,6 +83,10 @@ private:
         uint16_t* narrow;  // narrow: each line's offset from its group's start
     };
     void RecordSlowly(int64_t line, int64_t start);
+    // Appends up to room lines, starting at shift + in[k] from the base, to
+    // the narrow last block from slot on, up to one that does not fit: how
+    // many were appended.
+    size_t AppendNarrow(size_t slot, const uint32_t* in, size_t room, int64_t shift);
     void BeginBlock(int64_t start);
     void Widen();
     // Puts the wide block's slot for line, with the start given as an

@@ -94,6 +94,8 @@ TEST(LineIndex, ARunRecordsWhatRecordingEachLineRecords) {
         {"a run past a gap", {{1, 1, steps(0, 5, 10)}, {12, 1, steps(100, 5, 10)}}},
         {"starts 4 GiB from the block's base",
          {{1, 1, steps(0, 10, 5)}, {6, int64_t{5} << 30, steps(0, 10, 5)}}},
+        {"whole groups 4 GiB from the block's base",
+         {{1, 1, steps(0, 10, 16)}, {17, int64_t{5} << 30, steps(0, 10, 40)}}},
         {"starts below the block's base (the file changed)",
          {{1, 5000, steps(0, 10, 5)}, {6, 1, steps(0, 10, 5)}}},
         {"a run whose starts go back 4 GiB within a group (the file changed)",
