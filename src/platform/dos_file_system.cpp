@@ -395,30 +395,23 @@ struct DosFileSystem::Impl {
                 if (!CheckBuffer(*h)) return {Fail(dos_error::kInvalidHandle), 0};
                 served = holds();
             }
-            if (!served && want >= kDirectReadBytes) {
-                const auto direct = ReadDirect(*h, into.first(want));
-                if (direct.Ok()) {
-                    h->position += static_cast<int64_t>(direct.value);
-                    return {0, static_cast<uint16_t>(direct.value)};
-                }
-                if (direct.error == EIO) {
-                    self.readFaultPending_ = true;  // raised at the top of the loop
-                    continue;
-                }
-                return {Fail(direct.error == EBADF ? dos_error::kInvalidHandle
-                                                   : dos_error::kAccessDenied),
-                        0};
-            }
             if (!served) {
-                const auto filled = Fill(*h, want);
-                if (!filled.Ok()) {
-                    if (filled.error == EIO) {
+                // A large read goes straight to the caller's bytes; a small
+                // one fills the buffer and is served from it below.
+                const bool direct = want >= kDirectReadBytes;
+                const auto read = direct ? ReadDirect(*h, into.first(want)) : Fill(*h, want);
+                if (!read.Ok()) {
+                    if (read.error == EIO) {
                         self.readFaultPending_ = true;  // raised at the top of the loop
                         continue;
                     }
-                    return {Fail(filled.error == EBADF ? dos_error::kInvalidHandle
-                                                       : dos_error::kAccessDenied),
+                    return {Fail(read.error == EBADF ? dos_error::kInvalidHandle
+                                                     : dos_error::kAccessDenied),
                             0};
+                }
+                if (direct) {
+                    h->position += static_cast<int64_t>(read.value);
+                    return {0, static_cast<uint16_t>(read.value)};
                 }
             }
             const auto offset = static_cast<size_t>(h->position - h->bufferStart);

@@ -502,12 +502,7 @@ TEST_F(SearchTest, SearchIndexesTheFileAsFarAsItReads) {
     dir.Write("LONG.TXT", LinesWith(80000, {{20000, "needle"}}));
     // Keys already waiting when the viewer starts, so that its idle indexer
     // has done little more than one step when the search begins.
-    for (const Keystroke k : {F3, AltC})
-        pc.host.KeyAt(0, k);
-    for (const char c : std::string("needle"))
-        pc.host.KeyAt(0, {static_cast<uint8_t>(c), 0});
-    for (const Keystroke k : {Enter, Escape})
-        pc.host.KeyAt(0, k);
+    SearchTypedAhead("needle", {Enter, Escape});
     Start("LONG.TXT");
     EXPECT_EQ(TopLine(), 19999);
     EXPECT_EQ(PaintedRuns(), Highlight(2, 1, 6));
@@ -525,12 +520,7 @@ TEST_F(SearchTest, KeysPressedDuringTheSearchWaitForTheViewer) {
     dir.Write("AHEAD.TXT", LinesWith(5000, {{4000, "needle"}}));
     // Down and Escape are typed ahead, before the search has begun: it reads
     // no key, so the viewer gets them afterwards.
-    for (const Keystroke k : {F3, AltC})
-        pc.host.KeyAt(0, k);
-    for (const char c : std::string("needle"))
-        pc.host.KeyAt(0, {static_cast<uint8_t>(c), 0});
-    for (const Keystroke k : {Enter, Down, Escape})
-        pc.host.KeyAt(0, k);
+    SearchTypedAhead("needle", {Enter, Down, Escape});
     Start("AHEAD.TXT");
     EXPECT_EQ(TopLine(), 4000);
     EXPECT_EQ(Row(1), "needle");
@@ -622,12 +612,7 @@ TEST_F(SearchTest, MatchesAroundTheIndexersUnitsAreFound) {
             const std::string file = "N" + std::to_string(needle) + ".TXT";
             dir.Write(file, text);
             // Keys already waiting, so that mostly the search indexes.
-            for (const Keystroke k : {F3, AltC})
-                pc.host.KeyAt(0, k);
-            for (const char c : std::string("needle x"))
-                pc.host.KeyAt(0, {static_cast<uint8_t>(c), 0});
-            for (const Keystroke k : {Enter, Escape})
-                pc.host.KeyAt(0, k);
+            SearchTypedAhead("needle x", {Enter, Escape});
             Start(file);
             EXPECT_EQ(TopLine(), needle - 1) << file;
             EXPECT_EQ(Row(2).substr(0, 14), "needle x Line ") << file;

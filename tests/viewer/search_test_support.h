@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -86,6 +87,16 @@ protected:
         Press(keys::AltC);
         Type(text);
         Press(keys::Enter);
+    }
+    // A search typed ahead: F3, Alt+C, the text and the keys after it, all
+    // waiting before the viewer starts.
+    void SearchTypedAhead(std::string_view text, std::initializer_list<Keystroke> after) {
+        for (const Keystroke k : {keys::F3, keys::AltC})
+            pc.host.KeyAt(0, k);
+        for (const char c : text)
+            pc.host.KeyAt(0, {static_cast<uint8_t>(c), 0});
+        for (const Keystroke k : after)
+            pc.host.KeyAt(0, k);
     }
     // F3 and Enter on the text the dialog offers.
     void SearchAgain() {
