@@ -316,11 +316,10 @@ private:
 
 
     // The first pass over the run of chunks from data[at] on, up to
-    // kRunChunks of them: where each line ends. false when the run holds
-    // a CR that another CR takes as its LF, which the second pass cannot
-    // take. taken says whether the run's first byte
-    // is the one a CR before it took (that line was noted by the run
-    // before).
+    // kRunChunks of them: where each line ends. false when the run holds a
+    // CR that another CR takes as its LF, which the second pass cannot take.
+    // taken says whether the run's first byte is the one a CR before it took
+    // (that line was noted by the run before).
     //
     // The lines are found by the last byte of their line end: an LF that
     // no CR took, or the byte a CR takes. The next line starts right after
@@ -366,7 +365,7 @@ private:
             count += lines;
             tabs = tabsAfter;
         }
-        // A CR ends the run: its line goes on two bytes on.
+        // A CR ends the run: the line after it starts two bytes on.
         ends.next[count] = static_cast<uint32_t>(at) + 1;
         ends.tabs[count] = chunkTabs;
         count += taken;
