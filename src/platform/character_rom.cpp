@@ -47,6 +47,25 @@ char32_t Cp437ToUnicode(uint8_t code) {
     return kHighGlyphs[code - 128];
 }
 
+std::optional<uint8_t> Cp437FromUnicode(char32_t character) {
+    if (character < 0x80) return static_cast<uint8_t>(character);
+    if (character > 0xFFFF) return std::nullopt;
+    // Every glyph above ASCII lies in the Basic Multilingual Plane: one byte a
+    // code point, 0 where the code page has none (0 itself is only U+0000).
+    static const std::array<uint8_t, 0x10000> table = [] {
+        std::array<uint8_t, 0x10000> codes{};
+        for (int code = 1; code < 255; ++code) {
+            const char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(code));
+            if (glyph >= 0x80) codes[glyph] = static_cast<uint8_t>(code);
+        }
+        codes[0xA0] = 255;
+        return codes;
+    }();
+    const uint8_t code = table[character];
+    if (code == 0) return std::nullopt;
+    return code;
+}
+
 std::string Cp437ToUtf8(uint8_t code) {
     const char32_t c = Cp437ToUnicode(code);
     std::string out;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvante {
@@ -11,5 +12,10 @@ char32_t Cp437ToUnicode(uint8_t code);
 
 // The same glyph as UTF-8, for writing to a terminal or a picture.
 std::string Cp437ToUtf8(uint8_t code);
+
+// The reverse: the code whose glyph is this character. ASCII is itself; the
+// graphic forms of 1 to 31 and 127 give those codes; a no-break space gives
+// 255. Nothing for a character the code page lacks.
+std::optional<uint8_t> Cp437FromUnicode(char32_t character);
 
 }  // namespace orvante

@@ -209,17 +209,11 @@ bool IsDigits(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
 }
 
-// The reverse of the character generator, for characters typed as UTF-8.
-std::optional<uint8_t> Cp437FromUnicode(uint32_t codePoint) {
-    static const auto table = [] {
-        std::array<char32_t, 256> glyphs{};
-        for (int code = 0; code < 256; ++code)
-            glyphs[code] = Cp437ToUnicode(static_cast<uint8_t>(code));
-        return glyphs;
-    }();
-    for (int code = 128; code < 255; ++code) {
-        if (table[code] == codePoint) return static_cast<uint8_t>(code);
-    }
+// A character typed as UTF-8 is a key when the code page has it above ASCII;
+// the graphic forms of the control codes are not typed as those codes.
+std::optional<uint8_t> TypedCp437(uint32_t codePoint) {
+    const auto code = Cp437FromUnicode(codePoint);
+    if (code && *code >= 128) return code;
     return std::nullopt;
 }
 
@@ -264,7 +258,7 @@ void InputParser::Byte(uint8_t byte, std::vector<InputEvent>& out) {
             codePoint_ = codePoint_ << 6 | (byte & 0x3F);
             if (--utf8Left_ == 0) {
                 Reset();
-                if (auto code = Cp437FromUnicode(codePoint_)) out.emplace_back(Keystroke{*code, 0});
+                if (auto code = TypedCp437(codePoint_)) out.emplace_back(Keystroke{*code, 0});
             }
             return;
         case State::Escape:
