@@ -16,6 +16,9 @@ struct ShellState {
     // padded). Both empty until the first selection.
     std::string CurrentPath;
     std::string CurrentFileName;
+    // The DOS names of the manual where the program was installed, tried in
+    // turn when the current directory holds no ORVA4.DOC.
+    std::vector<std::string> ManualElsewhere;
     // -1 when the start-up mouse test found a mouse, else 0.
     int16_t MouseFlag = 0;
 };

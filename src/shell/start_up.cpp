@@ -1,6 +1,9 @@
 #include "shell/start_up.h"
 
+#include <algorithm>
+
 #include "screen/console.h"
+#include "shell/commands.h"
 #include "shell/main_menu.h"
 #include "shell/shell_state.h"
 #include "shell/splash_screen.h"
@@ -12,6 +15,21 @@ void StartUp(Machine& pc) {
     ClearScreen(pc);  // in the console's start colours, white on black
     SetUpColorsAndMouse(pc);
     ShowSplash(pc);
+    MainMenuLoop(pc);
+}
+
+void StartUpWithFile(Machine& pc, const std::string& path, const std::string& fileName) {
+    ShellState& shell = Shell(pc);
+    shell.ScreenBuffer.assign(2002, 0);
+    ClearScreen(pc);
+    SetUpColorsAndMouse(pc);
+    // The file list's names are 12 characters, blank padded.
+    shell.CurrentPath = path;
+    shell.CurrentFileName = fileName;
+    shell.CurrentFileName.resize(std::max<size_t>(fileName.size(), 12), ' ');
+    SetColor(pc, 3, 1);  // what the file selection leaves in effect
+    ViewSelectedFile(pc);
+    SetColor(pc, 11, 1);  // the menu is drawn in the colours the splash leaves
     MainMenuLoop(pc);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace orvante {
 
@@ -8,5 +9,12 @@ class Machine;
 // shows the splash box and runs the main menu. It ends the program by
 // throwing ProgramExit (platform/program_exit.h) with the exit code.
 [[noreturn]] void StartUp(Machine& pc);
+
+// The same program started on a file: no splash, the file in the viewer at
+// once as "View File On Screen" shows it, then the main menu with it as the
+// current file, as if "Select File Name" had picked it. path is a directory
+// ending in "\" and fileName a name as the file list holds it.
+[[noreturn]] void StartUpWithFile(Machine& pc, const std::string& path,
+                                  const std::string& fileName);
 
 }  // namespace orvante

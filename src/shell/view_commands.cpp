@@ -1,5 +1,6 @@
 // The two menu commands that show a file in the viewer: the current file and
 // the program's own manual.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -61,8 +62,16 @@ void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
 void ShowManual(Machine& pc) {
     std::string manualFileName = "ORVA4.DOC";
     if (FileExists(pc, manualFileName) == FalseValue) {
-        ShowFileNotFound(pc);
-        return;
+        // Not in the current directory: the copy installed with the program.
+        const auto& elsewhere = Shell(pc).ManualElsewhere;
+        const auto found = std::find_if(elsewhere.begin(), elsewhere.end(), [&](const auto& name) {
+            return FileExists(pc, name) != FalseValue;
+        });
+        if (found == elsewhere.end()) {
+            ShowFileNotFound(pc);
+            return;
+        }
+        manualFileName = *found;
     }
     ShowInViewer(pc, manualFileName, 1, "{Esc = Exit}             ORVANTE(c) USERS MANUAL");
 }

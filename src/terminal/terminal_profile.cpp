@@ -24,4 +24,9 @@ TerminalProfile ProfileOf(const char* term, const char* colorterm) {
     return profile;
 }
 
+bool CanAddressTheCursor(const char* term) {
+    const std::string_view name = term ? term : "";
+    return !(name.empty() || IsKind(name, "dumb"));
+}
+
 }  // namespace orvante

@@ -14,4 +14,8 @@ struct TerminalProfile {
 // or 24bit asks for the exact palette.
 TerminalProfile ProfileOf(const char* term, const char* colorterm);
 
+// False for a terminal that cannot place the cursor (TERM dumb, or none
+// named): the program cannot draw its screen there.
+bool CanAddressTheCursor(const char* term);
+
 }  // namespace orvante

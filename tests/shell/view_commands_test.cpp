@@ -147,6 +147,54 @@ TEST_F(ViewCommands, ManualShownUnderTheYellowOnBlueBar) {
     EXPECT_EQ(AttrAt(M(), 1, 1), 0x0B);
 }
 
+// The manual where the program was installed, for a current directory
+// without one; the current directory's own copy first.
+TEST_F(ViewCommands, ManualFromWhereTheProgramIsInstalled) {
+    TempFolder installed;
+    installed.Write("ORVA4.DOC", "the installed manual\r\n");
+    const std::string installedDos = M().Files().DosPathOf(installed.Path("ORVA4.DOC"));
+    // The frame shows the name in upper case.
+    std::string installedTitle = installedDos;
+    for (char& ch : installedTitle)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    Shell(M()).ManualElsewhere = {M().Files().DosPathOf(installed.Path("gone/ORVA4.DOC")),
+                                  installedDos};
+
+    struct Case {
+        const char* what;
+        const char* here;  // the current directory's ORVA4.DOC, if any
+        std::string title;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"none here", nullptr, installedTitle, "the installed manual"},
+        {"one here", "the manual here\r\n", "ORVA4.DOC", "the manual here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.here) dir.Write("ORVA4.DOC", c.here);
+        pc.host.shots.clear();
+        Keys({keys::Escape});
+        ShowManual(M());
+        ASSERT_EQ(pc.host.shots.size(), 1u);
+        const Cells& shown = pc.host.shots[0];
+        EXPECT_EQ(RowFrom(shown, 1).substr(3, 48),
+                  "{Esc = Exit}             ORVANTE(c) USERS MANUAL");
+        EXPECT_EQ(RowFrom(shown, 3).substr(1, 78), ComposeTopBorder(c.title, 76));
+        EXPECT_EQ(RowFrom(shown, 4).substr(2, c.firstLine.size()), c.firstLine);
+    }
+}
+
+TEST_F(ViewCommands, ManualNowhereShowsFileNotFound) {
+    Shell(M()).ManualElsewhere = {M().Files().DosPathOf(dir.Path("gone/ORVA4.DOC"))};
+    Keys({keys::Enter});
+    ShowManual(M());
+    ASSERT_EQ(pc.host.shots.size(), 1u);
+    EXPECT_EQ(
+        FirstDifference(pc.host.shots[0], NotFoundScreen(0x31, kNotFoundTitle, kNotFoundLines)),
+        "");
+}
+
 TEST_F(ViewCommands, SelectedFileShownUnderTheYellowOnRedBar) {
     std::string text;
     for (int k = 1; k <= 30; ++k)

@@ -1,0 +1,76 @@
+#include "command_line/arguments.h"
+
+namespace orvante {
+
+Arguments ParseArguments(const std::vector<std::string>& arguments) {
+    Arguments parsed;
+    bool optionsEnded = false;
+    auto fail = [&](std::string error) {
+        parsed.action = Arguments::Action::UsageError;
+        parsed.error = std::move(error);
+        return parsed;
+    };
+    for (const std::string& argument : arguments) {
+        // A lone "-" is a name, as it is for most tools that take files.
+        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!option) {
+            if (parsed.file) return fail("one file at a time: '" + argument + "' is a second one");
+            parsed.file = argument;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            // The first of --help and --version wins, as long as all is valid.
+            if (parsed.action == Arguments::Action::Run) parsed.action = Arguments::Action::Help;
+        } else if (argument == "--version") {
+            if (parsed.action == Arguments::Action::Run) parsed.action = Arguments::Action::Version;
+        } else {
+            return fail("unknown option '" + argument + "'");
+        }
+    }
+    return parsed;
+}
+
+std::string VersionLine() {
+    return std::string("orvante ") + ORVANTE_VERSION;
+}
+
+std::string UsageLine() {
+    return "usage: orvante [--help | --version] [--] [FILE]";
+}
+
+std::string HelpText(const std::string& manualPlace) {
+    std::string text = UsageLine() + "\n";
+    text +=
+        "\n"
+        "ORVANTE, the text file viewing and printing utility: a full-screen viewer\n"
+        "with search and printing, in the 80 x 25 colour text of a PC.\n"
+        "\n"
+        "With FILE it starts in the viewer on that file, and Escape leads to the\n"
+        "main menu with FILE as the current file. Without FILE it starts with its\n"
+        "splash screen and main menu.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this text and exit\n"
+        "  --version      show the version and exit\n"
+        "  --             the next argument is FILE, even when it begins with '-'\n"
+        "\n"
+        "Keys:\n"
+        "  main menu   Up, Down, Home, End, PgUp, PgDn move the bar; any other key\n"
+        "              runs the highlighted entry\n"
+        "  viewer      Up, Down, PgUp, PgDn, Home, End, Left, Right, Ctrl+Left;\n"
+        "              F3 searches; Escape goes back to the menu\n"
+        "  file list   arrows move the highlight; any other key takes the name\n"
+        "  line input  Left, Right, Home, End, Ins, Del, Backspace; Escape clears;\n"
+        "              Enter accepts\n"
+        "\n"
+        "Printing goes to the spooler (lp, else lpr); LPDEST or PRINTER choose the\n"
+        "printer.\n"
+        "\n"
+        "The menu's \"ORVANTE User Manual\" shows ORVA4.DOC from the current folder\n"
+        "when it holds one, else the installed copy";
+    text += manualPlace.empty() ? " (none was found).\n" : ":\n  " + manualPlace + "\n";
+    text += "The manual page: man orvante.\n";
+    return text;
+}
+
+}  // namespace orvante

@@ -1,0 +1,151 @@
+// Starting on a file named on the command line must look exactly like the
+// long way round: the splash, "Select File Name" on the file's folder, the
+// file picked, "View File On Screen". The viewer and the menu after it are
+// compared cell for cell, and the current file's names with the list's.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "../viewer/viewer_test_support.h"
+#include "command_line/file_argument.h"
+#include "platform/program_exit.h"
+#include "shell/shell_state.h"
+#include "shell/start_up.h"
+
+namespace orvante::testing {
+namespace {
+
+const std::string kViewingTitle = "{Esc = Exit}            ORVANTE(c) VIEWING SCREEN";
+constexpr Keystroke kSpace{' ', 57};
+
+bool IsViewer(const Cells& c) {
+    return RowFrom(c, 1).substr(3, kViewingTitle.size()) == kViewingTitle;
+}
+bool IsMenu(const Cells& c) {
+    return RowFrom(c, 5).substr(22, 22) == "       ORVANTE(c) MENU";
+}
+
+// What one run showed: the screen as each key was pressed, and the shell's
+// current file at the end.
+struct Played {
+    std::vector<Cells> shots;
+    std::string path, name;
+
+    // The first shot that holds, after the shot at `after` (-1: from the start).
+    std::optional<size_t> Find(const std::function<bool(const Cells&)>& is, int after = -1) const {
+        for (size_t i = static_cast<size_t>(after + 1); i < shots.size(); ++i) {
+            if (is(shots[i])) return i;
+        }
+        return std::nullopt;
+    }
+};
+
+class StartUpWithFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write("notes.txt", NumberedLines(40));
+        dir.MakeDirectory("sub");
+    }
+
+    // Runs the program to "Exit To DOS" with the keys, one at a time as a
+    // user types them, with the folder as the current directory.
+    Played Play(const std::function<void(Machine&)>& start, std::initializer_list<Keystroke> keys) {
+        SnapshotPc pc;
+        EXPECT_TRUE(pc.machine.Files().SetCurrentHostDirectory(dir.Path()));
+        for (Keystroke key : keys)
+            pc.host.Key(key);
+        for (Keystroke key : {keys::Down, keys::Down, keys::Down, keys::Enter, kSpace})
+            pc.host.Key(key);
+        try {
+            start(pc.machine);
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.code, 0);
+        }
+        return {pc.host.shots, Shell(pc.machine).CurrentPath, Shell(pc.machine).CurrentFileName};
+    }
+
+    TempFolder dir;
+};
+
+TEST_F(StartUpWithFileTest, ShowsTheViewerAndTheMenuExactlyAsChoosingTheFileWould) {
+    // The long way: past the splash, the default folder accepted, the only
+    // file picked, then viewed; one page down, and back to the menu.
+    const Played chosen =
+        Play([](Machine& pc) { StartUp(pc); }, {kSpace, keys::Enter, keys::Enter, keys::Enter,
+                                                keys::Down, keys::Enter, keys::PgDn, keys::Escape});
+    // The short way, from another folder, by a path that goes round.
+    const FileArgument file = CheckFileArgument(dir.Path("sub/../notes.txt"));
+    ASSERT_TRUE(file.file) << file.error;
+    const Played started = Play(
+        [&](Machine& pc) {
+            const DosFileNames names = DosNamesOf(pc.Files(), *file.file);
+            StartUpWithFile(pc, names.path, names.name);
+        },
+        {keys::PgDn, keys::Escape});
+
+    EXPECT_EQ(started.path, chosen.path);
+    EXPECT_EQ(started.name, chosen.name);
+    EXPECT_EQ(started.name.size(), 12u);
+
+    // No splash: the first screen seen is the viewer.
+    ASSERT_FALSE(started.shots.empty());
+    EXPECT_TRUE(IsViewer(started.shots[0])) << RowFrom(started.shots[0], 1);
+    const auto chosenViewer = chosen.Find(IsViewer);
+    ASSERT_TRUE(chosenViewer);
+    EXPECT_EQ(FirstDifference(started.shots[0], chosen.shots[*chosenViewer]), "");
+    // A page on, as the viewer answers PgDn.
+    ASSERT_GE(started.shots.size(), 2u);
+    ASSERT_LT(*chosenViewer + 1, chosen.shots.size());
+    EXPECT_EQ(RowFrom(started.shots[1], 4).substr(2, 7), "Line 19");
+    EXPECT_EQ(FirstDifference(started.shots[1], chosen.shots[*chosenViewer + 1]), "");
+
+    // The menu after Escape.
+    const auto startedMenu = started.Find(IsMenu, 1);
+    const auto chosenMenu = chosen.Find(IsMenu, static_cast<int>(*chosenViewer + 1));
+    ASSERT_TRUE(startedMenu);
+    ASSERT_TRUE(chosenMenu);
+    EXPECT_EQ(FirstDifference(started.shots[*startedMenu], chosen.shots[*chosenMenu]), "");
+}
+
+// The names as the file list has them: the alias of a long name, blank
+// padded to 12; the folder as the list's default path, root included.
+TEST(DosNamesOf, GivesTheFileListsNames) {
+    TempFolder dir;
+    dir.MakeDirectory("Long Folder Name");
+    dir.Write("Long Folder Name/a long file name.text", "x");
+    dir.Write("A.B", "x");
+    SnapshotPc pc;
+    const std::string folder = pc.machine.Files().DosPathOf(dir.Path());
+    struct Case {
+        HostFile file;
+        DosFileNames names;
+    };
+    const Case cases[] = {
+        {{dir.Path(), "A.B"}, {folder + "\\", "A.B"}},
+        {{dir.Path("Long Folder Name"), "a long file name.text"},
+         {folder + "\\LONGFO~1\\", "ALONGF~1.TEX"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.name);
+        const DosFileNames names = DosNamesOf(pc.machine.Files(), c.file);
+        EXPECT_EQ(names.path, c.names.path);
+        EXPECT_EQ(names.name, c.names.name);
+    }
+    // In the root the list's default path has two backslashes.
+    EXPECT_EQ(DosNamesOf(pc.machine.Files(), {"/", "etc"}).path, "C:\\\\");
+}
+
+TEST_F(StartUpWithFileTest, AShortNameIsPaddedAsTheFileListHoldsIt) {
+    dir.Write("A.B", "short\r\n");
+    const Played started = Play(
+        [&](Machine& pc) { StartUpWithFile(pc, pc.Files().DosPathOf(dir.Path()) + "\\", "A.B"); },
+        {keys::Escape});
+    EXPECT_EQ(started.name, "A.B         ");
+    ASSERT_FALSE(started.shots.empty());
+    EXPECT_EQ(RowFrom(started.shots[0], 4).substr(2, 5), "short");
+}
+
+}  // namespace
+}  // namespace orvante::testing
