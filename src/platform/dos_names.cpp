@@ -136,10 +136,11 @@ std::vector<std::string> ShortNamesOf(const std::vector<std::string>& hostNames)
         std::string base = AliasCharacters(name.substr(0, dot));
         std::string ext =
             dot == std::string_view::npos ? std::string{} : AliasCharacters(name.substr(dot + 1));
-        if (base.empty()) base = "_";
+        if (base.empty()) base.assign(1, '_');
         if (ext.size() > 3) ext.resize(3);
         for (unsigned n = 1;; ++n) {
-            const std::string tail = "~" + std::to_string(n);
+            std::string tail = std::to_string(n);
+            tail.insert(tail.begin(), '~');
             std::string candidate = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
             if (!ext.empty()) candidate += "." + ext;
             if (taken.insert(candidate).second) {

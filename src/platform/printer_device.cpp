@@ -46,7 +46,7 @@ std::optional<std::string> FindProgram(const std::vector<std::string>& environme
     for (;;) {
         const size_t end = path.find(':', start);
         std::string dir = path.substr(start, end == std::string::npos ? end : end - start);
-        if (dir.empty()) dir = ".";  // an empty entry is the working directory
+        if (dir.empty()) dir.assign(1, '.');  // an empty entry is the working directory
         std::string candidate = dir + "/" + std::string(name);
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

@@ -11,16 +11,24 @@ namespace orvante {
 
 namespace {
 
+constexpr uint8_t kShade = 176;
+constexpr uint8_t kDoubleHorizontal = 205;
+constexpr uint8_t kDoubleVertical = 186;
+
 std::string Run(int16_t count, uint8_t character) {
     return std::string(count > 0 ? static_cast<size_t>(count) : 0, static_cast<char>(character));
 }
 std::string Char(uint8_t character) {
     return std::string(1, static_cast<char>(character));
 }
-
-constexpr uint8_t kShade = 176;
-constexpr uint8_t kDoubleHorizontal = 205;
-constexpr uint8_t kDoubleVertical = 186;
+// A corner and the double line after it, made in one piece: g++ 12 takes the
+// joining of two short strings for an overlapping copy (-Wrestrict).
+std::string CornerAndLine(uint8_t corner, int16_t lineLength) {
+    std::string border = Char(corner);
+    border.append(lineLength > 0 ? static_cast<size_t>(lineLength) : 0,
+                  static_cast<char>(kDoubleHorizontal));
+    return border;
+}
 
 }  // namespace
 
@@ -36,7 +44,7 @@ void DrawDialogBox(Machine& pc, std::string_view title, int16_t top, int16_t lef
 
     SetColor(pc, frameColor, background);
     Locate(pc, top, left);
-    PrintText(pc, Char(201) + Run(static_cast<int16_t>(width - 2), kDoubleHorizontal), LineEnd::No);
+    PrintText(pc, CornerAndLine(201, static_cast<int16_t>(width - 2)), LineEnd::No);
     PrintText(pc, Char(187), LineEnd::Yes);
     for (int16_t row = static_cast<int16_t>(top + 1); row <= last - 1; ++row) {
         Locate(pc, row, left);
@@ -45,7 +53,7 @@ void DrawDialogBox(Machine& pc, std::string_view title, int16_t top, int16_t lef
         PrintText(pc, Char(kDoubleVertical), LineEnd::Yes);
     }
     Locate(pc, last, left);
-    PrintText(pc, Char(200) + Run(static_cast<int16_t>(width - 2), kDoubleHorizontal), LineEnd::No);
+    PrintText(pc, CornerAndLine(200, static_cast<int16_t>(width - 2)), LineEnd::No);
     PrintText(pc, Char(188), LineEnd::Yes);
 
     // The shadow is shade in black on black: a plain black band.
