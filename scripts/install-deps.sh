@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing ORVANTE need, when
-# they are missing. As root it installs them; otherwise it says what to install.
+# Installs the Debian packages ORVANTE needs, when they are missing: to build
+# and run it, a compiler, CMake and Ninja; with --test, also what the tests,
+# the benchmarks and the installation test need. As root it installs them;
+# otherwise it says what to install.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libvterm-dev tmux)
+packages=(cmake ninja-build g++)
 if [ "${1:-}" = "--test" ]; then
-    packages+=(clang)
+    packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang)
     # The real print test: a CUPS scheduler, a PDF queue, and pdfinfo.
     packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
+    # The installation test: the manual page read by groff and man, and the
+    # Debian package made by cpack with its dependencies from dpkg-shlibdeps.
+    packages+=(groff-base man-db dpkg-dev file)
 fi
 
 missing=()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds ORVANTE and runs it in this terminal, in the folder that holds its
-# manual (ORVA4.DOC), so that the manual entry of the menu finds it.
+# Builds ORVANTE as users build it and runs it in this terminal, in the folder
+# you run this from, with the arguments given (bash scripts/run.sh FILE). The
+# program finds its manual (ORVA4.DOC) in the source tree when the folder has
+# none.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DORVANTE_TESTS=OFF -DORVANTE_BENCH=OFF >/dev/null
 cmake --build "$root/build/release" --target orvante
-cd "$root"
-exec "$root/build/release/orvante"
+exec "$root/build/release/orvante" "$@"

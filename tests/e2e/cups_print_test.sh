@@ -7,8 +7,9 @@
 set -euo pipefail
 
 program=$(realpath "$1")
+# Skipped, with the reason on a line of its own that the test command shows.
 skip() {
-    echo "SKIPPED: $*" >&2
+    echo "SKIPPED: the real print through CUPS: $*"
     exit 77
 }
 for tool in cupsd lp lpstat lpadmin pdfinfo tmux; do
