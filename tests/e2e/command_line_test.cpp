@@ -160,6 +160,25 @@ TEST_F(CommandLine, AnUnreadableFileIsRefusedBeforeTheTerminal) {
     EXPECT_EQ(run.terminal, "");
 }
 
+// DOS names a file by at most 78 characters, the list's 12 for the name
+// included: a file deeper than that could never be opened, so it is refused.
+TEST_F(CommandLine, AFileTooDeepForDosIsRefusedBeforeTheTerminal) {
+    std::string deep;
+    for (int level = 0; level < 8; ++level) {
+        deep += "FOLDER_" + std::to_string(level) + "/";
+        folder.MakeDirectory(deep);
+    }
+    folder.Write(deep + "NOTES.TXT", "deep\r\n");
+    const TerminalRun run = Run({deep + "NOTES.TXT"});
+    EXPECT_EQ(run.status, 1);
+    const std::string start = "orvante: " + deep + "NOTES.TXT: its DOS path C:\\";
+    const std::string end = "\\FOLDER_7\\ is longer than DOS allows (66 characters)\n";
+    EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+    ASSERT_GE(run.err.size(), end.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
+    EXPECT_EQ(run.terminal, "");
+}
+
 TEST_F(CommandLine, VersionIsTheBuildsOwn) {
     const TerminalRun run = Run({"--version"});
     EXPECT_EQ(run.status, 0);
