@@ -37,7 +37,9 @@ TEST(Utf8, DecodesOneCharacterAndRefusesWhatIsNotUtf8) {
             DecodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         EXPECT_EQ(got.kind, c.kind) << text;
         EXPECT_EQ(got.length, c.length) << text;
-        if (c.kind == Kind::Valid) EXPECT_EQ(got.codePoint, c.codePoint) << text;
+        if (c.kind == Kind::Valid) {
+            EXPECT_EQ(got.codePoint, c.codePoint) << text;
+        }
     }
 }
 
