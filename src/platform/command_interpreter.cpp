@@ -7,6 +7,7 @@
 #include "platform/dos_file_system.h"
 #include "platform/machine.h"
 #include "platform/printer_device.h"
+#include "platform/utf8.h"
 
 namespace orvante {
 
@@ -48,12 +49,46 @@ std::string Upper(std::string_view text) {
 
 enum class Answer { Abort, Retry, Fail };
 
-// DOS's question after a device failure, answered from the keyboard. Keys
-// other than A, R and F are not taken as an answer.
-Answer AskAbortRetryFail(Machine& pc, std::string_view problem) {
+// Host text as the PC shows it: each character in code page 437, the
+// placeholder 254 where the code page has none, control characters as blanks.
+std::string PcText(std::string_view host) {
+    std::string text;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(host.data());
+    for (size_t at = 0; at < host.size();) {
+        const Utf8Character c = DecodeUtf8(bytes + at, host.size() - at);
+        const auto one = c.kind == Utf8Character::Kind::Valid
+                             ? Utf8ToCp437(host.substr(at, c.length))
+                             : std::nullopt;
+        at += c.length;
+        if (!one) {
+            text += static_cast<char>(254);
+        } else if (static_cast<uint8_t>((*one)[0]) < 32 || (*one)[0] == 127) {
+            text += ' ';
+        } else {
+            text += *one;
+        }
+    }
+    return text;
+}
+
+// DOS's question after a device failure, answered from the keyboard, with
+// the detail line below the problem when there is one (the spooler's own
+// message), cut so that it never runs onto the next row. Keys other than A,
+// R and F are not taken as an answer.
+Answer AskAbortRetryFail(Machine& pc, std::string_view problem, std::string_view detail = {}) {
     auto& dos = pc.Dos();
     dos.WriteString(problem);
-    dos.WriteString("\r\nAbort, Retry, Fail?");
+    dos.WriteString("\r\n");
+    if (!detail.empty()) {
+        const VideoModeInfo mode = pc.Video().GetVideoMode();
+        const uint8_t column = pc.Video().GetCursor(mode.activePage).column;
+        const size_t width = mode.columns > column ? size_t{mode.columns} - column : 0;
+        const std::string line = PcText(detail).substr(0, width);
+        dos.WriteString(line);
+        // A full row has already taken the cursor to the next one.
+        if (line.size() < width) dos.WriteString("\r\n");
+    }
+    dos.WriteString("Abort, Retry, Fail?");
     for (;;) {
         const Keystroke key = pc.Keyboard().Read();
         const char c = static_cast<char>(key.character & ~0x20);
@@ -175,7 +210,8 @@ void CopyToPrinter(Machine& pc, std::string_view source) {
             return;
         }
         printer.Cancel();
-        const Answer answer = AskAbortRetryFail(pc, "Not ready writing device PRN");
+        const Answer answer =
+            AskAbortRetryFail(pc, "Not ready writing device PRN", printer.SpoolerMessage());
         if (answer != Answer::Retry) {
             files.Close(handle);
             if (answer == Answer::Fail) dos.WriteString(kNoneCopied);

@@ -16,8 +16,10 @@ public:
     // Microseconds since the machine was built; never goes back.
     virtual uint64_t NowMicros() = 0;
     // Called whenever the program polls the keyboard, the mouse or the clock
-    // between units of work: store what arrived into the machine and refresh
-    // the display when it is due. Must be cheap: it is called very often.
+    // between units of work, and while the platform is busy in a long
+    // service (a copy to the printer): store what arrived into the machine
+    // and refresh the display when it is due. Must be cheap: it is called
+    // very often.
     virtual void Poll(Machine& machine) = 0;
     // Called when the program polls with nothing to do between polls: refresh
     // the display, then sleep until input arrives or the clock reaches

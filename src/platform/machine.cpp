@@ -69,7 +69,12 @@ DosFileSystem& Machine::MakeFiles() {
 }
 
 PrinterDevice& Machine::Printer() {
-    if (!printer_) printer_ = std::make_unique<PrinterDevice>();
+    if (!printer_) {
+        printer_ = std::make_unique<PrinterDevice>();
+        // A copy to a slow spooler is long work: the host takes in keys and
+        // shows the screen meanwhile, as a PC goes on serving its keyboard.
+        printer_->SetWhileBusy([this] { host_->Poll(*this); });
+    }
     return *printer_;
 }
 

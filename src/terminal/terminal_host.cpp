@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/printer_device.h"
 #include "platform/program_exit.h"
 #include "terminal/screen_image.h"
 
@@ -91,6 +92,7 @@ void GiveBackFromSignal() {
 }
 
 extern "C" void OnEndingSignal(int signal) {
+    StopUnfinishedPrintJobs();  // before the end of the program ends their input
     if (gActive) {
         gActive = 0;
         GiveBackFromSignal();

@@ -11,6 +11,7 @@
 #include "headless/screen_picture.h"
 #include "platform/dos_file_system.h"
 #include "platform/printer_device.h"
+#include "platform/program_exit.h"
 
 namespace orvante {
 namespace {
@@ -192,6 +193,123 @@ TEST(CommandInterpreter, RetryAfterDeviceFailurePrintsTheWholeFileAgain) {
     EXPECT_EQ(f.spooler.JobsStarted(), 2);
     EXPECT_EQ(f.spooler.JobData(1), std::nullopt);
     EXPECT_EQ(f.spooler.JobData(2), bytes);
+}
+
+// An empty file is copied as on a PC: reported copied, and no spooler ever
+// sees it, so one that refuses empty input, or none at all, is never asked.
+TEST(CommandInterpreter, EmptyFileIsCopiedWithoutAJob) {
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "with lp" : "without any spooler");
+        Fixture f;
+        if (installed) {
+            f.spooler.SetMode(FakeSpooler::Mode::Refuse);
+        } else {
+            std::filesystem::remove(f.spooler.Folder() / "lp");
+        }
+        testing::WriteFile(f.folder.Root() / "EMPTY.TXT", "");
+        EXPECT_EQ(f.Run("copy EMPTY.TXT prn"), 0);
+        EXPECT_EQ(f.Row(19), std::string(24, ' ') + "        1 file(s) copied");
+        EXPECT_EQ(f.Row(20), "");
+        EXPECT_EQ(f.spooler.JobsStarted(), 0);
+        EXPECT_TRUE(f.host.ScriptDone()) << "no key is asked for";
+    }
+}
+
+struct SpoolerSaysCase {
+    const char* name;
+    std::string said;
+    std::vector<std::string> rows;  // rows 20 and on
+};
+
+class SpoolerSays : public ::testing::TestWithParam<SpoolerSaysCase> {};
+
+// When the spooler fails a job it says why, and the report shows its first
+// line below DOS's own words, in the PC's characters and never wider than
+// the screen.
+TEST_P(SpoolerSays, ItsMessageIsShownBelowTheDeviceFailure) {
+    const auto& c = GetParam();
+    Fixture f;
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", "text\r\n");
+    f.spooler.SetMode(FakeSpooler::Mode::Fail);
+    f.spooler.SetMessage(c.said);
+    f.Answer('f');
+    EXPECT_EQ(f.Run("copy REPORT.TXT prn"), 0);
+    EXPECT_EQ(f.Row(19, 25), "Not ready writing device PRN");
+    for (size_t i = 0; i < c.rows.size(); ++i)
+        EXPECT_EQ(f.Row(20 + int(i)), c.rows[i]);
+}
+
+const std::string kLongMessage = "lp: " + std::string(90, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SpoolerSays,
+    ::testing::Values(
+        SpoolerSaysCase{
+            "OneLine",
+            "lp: The destination is full.\n",
+            {"lp: The destination is full.", "Abort, Retry, Fail?F", "        0 file(s) copied"}},
+        SpoolerSaysCase{
+            "FirstLineOnly", "lp: stopped\nsecond line\n", {"lp: stopped", "Abort, Retry, Fail?F"}},
+        // A full row takes the cursor to the next one: no empty row follows.
+        SpoolerSaysCase{"CutToTheScreenWidth",
+                        kLongMessage + "\n",
+                        {kLongMessage.substr(0, 80), "Abort, Retry, Fail?F"}},
+        // Host text in UTF-8: a letter the code page has, one it lacks, a tab.
+        SpoolerSaysCase{"InThePcsCharacters",
+                        "lp: file d\u2019attente \u00e9puis\u00e9e\tici\n",
+                        {"lp: file d\xFE"
+                         "attente \x82puis\x82"
+                         "e ici",
+                         "Abort, Retry, Fail?F"}},
+        SpoolerSaysCase{"Silent", "", {"Abort, Retry, Fail?F", "        0 file(s) copied"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A spooler that takes nothing for the write timeout is stopped before it
+// sees the end of its input, and DOS asks about the device.
+TEST(CommandInterpreter, SpoolerThatNeverReadsIsStoppedAndAskedAbout) {
+    Fixture f;
+    f.pc.Printer().SetTimeoutMillis(300);
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", SampleBytes() + std::string(4 << 20, 'y'));
+    f.spooler.SetMode(FakeSpooler::Mode::Stall);
+    f.Answer('f');
+    EXPECT_EQ(f.Run("copy REPORT.TXT prn"), 0);
+    EXPECT_EQ(f.Row(19, 25), "Not ready writing device PRN");
+    EXPECT_EQ(f.Row(20), "Abort, Retry, Fail?F");
+    EXPECT_EQ(f.Row(21), "        0 file(s) copied");
+    EXPECT_EQ(f.spooler.JobsStarted(), 1);
+    EXPECT_TRUE(f.spooler.JobStopped(1));
+    EXPECT_FALSE(f.spooler.JobSawEndOfInput(1));
+}
+
+// The program can end while a copy runs (the terminal goes, a fatal
+// error): the copy is left where it is and the machine's end stops the
+// spooler before it has all of the file.
+TEST(CommandInterpreter, ProgramEndingDuringTheCopyPrintsNothing) {
+    testing::TempFolder folder;
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.SetMode(FakeSpooler::Mode::Slow);
+    testing::WriteFile(folder.Root() / "REPORT.TXT", std::string(2 << 20, 'r'));
+    struct EndingHost : HeadlessHost {
+        FakeSpooler* spooler = nullptr;
+        int polls = 0;
+        void Poll(Machine& machine) override {
+            HeadlessHost::Poll(machine);
+            if (spooler->JobBytesRead(1) > 0 && ++polls > 3) throw ProgramExit{1};
+        }
+    } host;
+    host.spooler = &spooler;
+    {
+        Machine pc(MachineConfig{}, host);
+        pc.Printer().SetEnvironment(spooler.Environment());
+        ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Root().string()));
+        EXPECT_THROW(
+            pc.Dos().Execute(std::string(kCommandInterpreterPath), "/C copy REPORT.TXT prn\r"),
+            ProgramExit);
+    }
+    EXPECT_TRUE(spooler.JobStopped(1));
+    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
 }
 
 struct GiveUpCase {

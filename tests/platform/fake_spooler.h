@@ -1,9 +1,11 @@
 #pragma once
 // A stand-in print spooler for tests: a folder of small sh scripts named lp,
 // lpr, lpq and lpstat that record what they are given. Each job of lp or lpr
-// leaves jobN.argv (its arguments, each ended by a zero byte) and, once it
-// has read its whole input, jobN.data. Their behaviour is set through files
-// in the folder, so a test can change it between jobs.
+// leaves jobN.argv (its arguments, each ended by a zero byte), jobN.parent
+// (the process that started it), jobN.eof once its input has ended,
+// jobN.data once it has kept the whole job, and jobN.stopped when it was
+// ended by SIGTERM. Their behaviour is set through files in the folder, so a
+// test can change it between jobs.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -42,6 +44,7 @@ public:
         Refuse,    // exits 1 at once without reading
         Stall,     // never reads, never exits
         SlowExit,  // reads everything, then never exits
+        Slow,      // reads 4 KiB every 10 ms, keeps it all, exits 0
     };
 
     FakeSpooler() { bin_ = folder_.Root(); }
@@ -73,9 +76,11 @@ exit 1
     }
 
     void SetMode(Mode mode) {
-        const char* names[] = {"print", "fail", "refuse", "stall", "slowexit"};
+        const char* names[] = {"print", "fail", "refuse", "stall", "slowexit", "slow"};
         WriteFile(bin_ / "lp.mode", names[static_cast<int>(mode)]);
     }
+    // What a failing lp or lpr says on its error output (Fail, Refuse).
+    void SetMessage(const std::string& text) { WriteFile(bin_ / "lp.message", text); }
     void SetSchedulerRunning(bool running) { Flag("scheduler", running); }
     void SetDefault(const std::string& queue) { WriteFile(bin_ / "default", queue); }
     // "accepting requests" or "not accepting requests" for a known queue.
@@ -98,6 +103,26 @@ exit 1
     std::optional<std::string> JobData(int job) const {
         return ReadFile(bin_ / ("job" + std::to_string(job) + ".data"));
     }
+    // Whether the job's client read its input to the end, and whether it
+    // was stopped (SIGTERM) before it ended by itself.
+    bool JobSawEndOfInput(int job) const { return Exists(job, "eof"); }
+    bool JobStopped(int job) const { return Exists(job, "stopped"); }
+    // The process that started the job's client: the program printing.
+    std::optional<int> JobParent(int job) const {
+        const auto text = ReadFile(bin_ / ("job" + std::to_string(job) + ".parent"));
+        if (!text || text->empty()) return std::nullopt;
+        return std::stoi(*text);
+    }
+    // How many bytes of its input the client has read so far.
+    size_t JobBytesRead(int job) const {
+        std::error_code error;
+        for (const char* end : {".part", ".data"}) {
+            const auto size =
+                std::filesystem::file_size(bin_ / ("job" + std::to_string(job) + end), error);
+            if (!error) return static_cast<size_t>(size);
+        }
+        return 0;
+    }
     int JobsStarted() const {
         int n = 0;
         while (std::filesystem::exists(bin_ / ("job" + std::to_string(n + 1) + ".argv")))
@@ -112,6 +137,9 @@ exit 1
     }
 
 private:
+    bool Exists(int job, const char* what) const {
+        return std::filesystem::exists(bin_ / ("job" + std::to_string(job) + "." + what));
+    }
     std::string Quoted() const { return "'" + bin_.string() + "'"; }
 
     void Script(const std::string& name, const std::string& body) {
@@ -127,14 +155,27 @@ mode=print
 n=1
 while [ -e "$d/job$n.argv" ]; do n=$((n+1)); done
 for a in "$@"; do printf '%s' "$a"; printf '\000'; done > "$d/job$n.argv"
+echo $PPID > "$d/job$n.parent"
+trap '/bin/touch "$d/job$n.stopped"; exit 143' TERM
+complain() { [ -f "$d/lp.message" ] && /bin/cat "$d/lp.message" >&2; exit 1; }
 case $mode in
-  refuse) exit 1 ;;
-  stall) exec /bin/sleep 60 ;;
+  refuse) complain ;;
+  stall) /bin/sleep 60; exit 1 ;;
 esac
-/bin/cat > "$d/job$n.part"
+if [ "$mode" = slow ]; then
+  : > "$d/job$n.part"
+  while :; do
+    got=$(/bin/dd bs=4096 count=1 status=none | /usr/bin/tee -a "$d/job$n.part" | /usr/bin/wc -c)
+    [ "$got" -eq 0 ] && break
+    /bin/sleep 0.01
+  done
+else
+  /bin/cat > "$d/job$n.part"
+fi
+/bin/touch "$d/job$n.eof"
 case $mode in
-  fail) exit 1 ;;
-  slowexit) exec /bin/sleep 60 ;;
+  fail) complain ;;
+  slowexit) /bin/sleep 60; exit 1 ;;
 esac
 /bin/mv "$d/job$n.part" "$d/job$n.data"
 exit 0

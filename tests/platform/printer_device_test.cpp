@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -50,14 +51,22 @@ TEST(PrinterDevice, JobReachesLpUnchangedOnItsStandardInput) {
     EXPECT_FALSE(printer.JobOpen());
 }
 
-TEST(PrinterDevice, EmptyJobIsStillOneJob) {
-    FakeSpooler spooler;
-    spooler.InstallLp();
-    PrinterDevice printer;
-    printer.SetEnvironment(spooler.Environment());
-    ASSERT_TRUE(printer.Open());
-    ASSERT_TRUE(printer.Close());
-    EXPECT_EQ(spooler.JobData(1), "");
+// lp refuses an empty standard input; a job of no bytes must succeed
+// without a spooler, installed or not, as an empty file copied to a PC's
+// printer does.
+TEST(PrinterDevice, EmptyJobReachesNoSpoolerAndSucceeds) {
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "with lp" : "without any spooler");
+        FakeSpooler spooler;
+        if (installed) spooler.InstallLp();
+        PrinterDevice printer;
+        printer.SetEnvironment(spooler.Environment());
+        ASSERT_TRUE(printer.Open());
+        ASSERT_TRUE(printer.Write({}));
+        EXPECT_TRUE(printer.Close());
+        EXPECT_EQ(spooler.JobsStarted(), 0);
+        EXPECT_FALSE(printer.JobOpen());
+    }
 }
 
 struct DestinationCase {
@@ -103,12 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"LprWithPrinter", {"PRINTER=hall"}, true, {"-P", "hall"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(PrinterDevice, WithoutAnySpoolerClientNothingOpens) {
+TEST(PrinterDevice, WithoutAnySpoolerClientTheFirstByteFails) {
     FakeSpooler spooler;  // an empty folder on PATH
     PrinterDevice printer;
     printer.SetEnvironment(spooler.Environment());
-    EXPECT_FALSE(printer.Open());
+    EXPECT_TRUE(printer.Open());
     EXPECT_FALSE(printer.Write(std::vector<uint8_t>{'x'}));
+    EXPECT_FALSE(printer.JobOpen());
     EXPECT_FALSE(printer.Close());
     EXPECT_FALSE(printer.Ready());
 }
@@ -117,6 +127,7 @@ struct FailureCase {
     const char* name;
     FakeSpooler::Mode mode;
     size_t bytes;
+    bool stoppedBeforeTheEnd;  // the device had to stop it while it read
 };
 
 class PrinterFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -135,6 +146,10 @@ TEST_P(PrinterFailure, DeviceFailsAndNothingIsPrinted) {
     EXPECT_FALSE(PrintJob(printer, std::string(c.bytes, 'p')));
     EXPECT_FALSE(printer.JobOpen());
     EXPECT_EQ(spooler.JobData(1), std::nullopt);
+    if (c.stoppedBeforeTheEnd) {
+        EXPECT_TRUE(spooler.JobStopped(1));
+        EXPECT_FALSE(spooler.JobSawEndOfInput(1));
+    }
 
     // The next job goes through once the spooler works again.
     spooler.SetMode(FakeSpooler::Mode::Print);
@@ -144,11 +159,125 @@ TEST_P(PrinterFailure, DeviceFailsAndNothingIsPrinted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spoolers, PrinterFailure,
-    ::testing::Values(FailureCase{"ExitsWithError", FakeSpooler::Mode::Fail, 100},
-                      FailureCase{"RefusesBeforeReading", FakeSpooler::Mode::Refuse, 8 << 20},
-                      FailureCase{"StopsReading", FakeSpooler::Mode::Stall, 8 << 20},
-                      FailureCase{"NeverFinishes", FakeSpooler::Mode::SlowExit, 100}),
+    ::testing::Values(FailureCase{"ExitsWithError", FakeSpooler::Mode::Fail, 100, false},
+                      FailureCase{"RefusesBeforeReading", FakeSpooler::Mode::Refuse, 8 << 20,
+                                  false},
+                      FailureCase{"StopsReading", FakeSpooler::Mode::Stall, 8 << 20, true},
+                      FailureCase{"NeverFinishes", FakeSpooler::Mode::SlowExit, 100, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+struct MessageCase {
+    const char* name;
+    FakeSpooler::Mode mode;
+    const char* said;  // nullptr: says nothing
+    const char* message;
+};
+
+class SpoolerMessage : public ::testing::TestWithParam<MessageCase> {};
+
+// A failed job keeps the spooler's own first line, so the user can be told
+// why; the next job starts without it.
+TEST_P(SpoolerMessage, FailedJobKeepsWhatTheSpoolerSaid) {
+    const auto& c = GetParam();
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.SetMode(c.mode);
+    if (c.said) spooler.SetMessage(c.said);
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    EXPECT_FALSE(PrintJob(printer, "text\r\n"));
+    EXPECT_EQ(printer.SpoolerMessage(), c.message);
+
+    spooler.SetMode(FakeSpooler::Mode::Print);
+    ASSERT_TRUE(PrintJob(printer, "again"));
+    EXPECT_EQ(printer.SpoolerMessage(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoolers, SpoolerMessage,
+    ::testing::Values(
+        MessageCase{"AfterReading", FakeSpooler::Mode::Fail, "lp: the disk is full\n",
+                    "lp: the disk is full"},
+        MessageCase{"BeforeReading", FakeSpooler::Mode::Refuse,
+                    "lp: no such destination \"office\"\n", "lp: no such destination \"office\""},
+        MessageCase{"FirstLineThatSaysSomething", FakeSpooler::Mode::Fail,
+                    "\n  \r\n  lp: queue is stopped \r\nsee the log\n", "lp: queue is stopped"},
+        MessageCase{"WithoutLineEnd", FakeSpooler::Mode::Refuse, "lp: refused", "lp: refused"},
+        MessageCase{"Silent", FakeSpooler::Mode::Fail, nullptr, ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A spooler that reads slowly keeps the device busy for a long time: its
+// busy work runs all along, and the whole job arrives unchanged.
+TEST(PrinterDevice, SlowSpoolerGetsTheWholeJobWithTheBusyWorkDoneMeanwhile) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.SetMode(FakeSpooler::Mode::Slow);
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    int busy = 0;
+    size_t readWhileBusy = 0;
+    printer.SetWhileBusy([&] {
+        ++busy;
+        readWhileBusy = std::max(readWhileBusy, spooler.JobBytesRead(1));
+    });
+    const std::string bytes = EveryByte(2 * 1024);  // 512 KiB, more than a socket holds
+    ASSERT_TRUE(PrintJob(printer, bytes));
+    EXPECT_EQ(spooler.JobData(1), bytes);
+    EXPECT_GT(busy, 10);
+    // The work was done while the spooler was reading, not only before it.
+    EXPECT_GT(readWhileBusy, 64u * 1024);
+}
+
+// Work that throws while the device waits (the program ending) leaves the
+// job open; it is stopped with the device, before the spooler sees the end.
+TEST(PrinterDevice, BusyWorkThatThrowsLeavesAJobThatIsNeverPrinted) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.SetMode(FakeSpooler::Mode::Slow);
+    struct Ended {};
+    {
+        PrinterDevice printer;
+        printer.SetEnvironment(spooler.Environment());
+        printer.SetWhileBusy([&] {
+            if (spooler.JobBytesRead(1) > 0) throw Ended{};
+        });
+        ASSERT_TRUE(printer.Open());
+        EXPECT_THROW(printer.Write(std::vector<uint8_t>(1 << 20, 'h')), Ended);
+        EXPECT_TRUE(printer.JobOpen());
+    }
+    EXPECT_TRUE(spooler.JobStopped(1));
+    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
+}
+
+// What the handlers of the ending signals call: every spooler still reading
+// is stopped before its input ends; the device then fails as not ready.
+TEST(PrinterDevice, UnfinishedJobsAreStoppedForTheProgramsEnd) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.SetMode(FakeSpooler::Mode::Slow);
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    bool stopped = false;
+    printer.SetWhileBusy([&] {
+        if (!stopped && spooler.JobBytesRead(1) > 0) {
+            StopUnfinishedPrintJobs();
+            stopped = true;
+        }
+    });
+    EXPECT_FALSE(PrintJob(printer, std::string(1 << 20, 'h')));
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(spooler.JobStopped(1));
+    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
+
+    // A job that has been given its end is not one to stop.
+    spooler.SetMode(FakeSpooler::Mode::Print);
+    printer.SetWhileBusy({});
+    ASSERT_TRUE(PrintJob(printer, "whole"));
+    StopUnfinishedPrintJobs();
+    EXPECT_EQ(spooler.JobData(2), "whole");
+}
 
 TEST(PrinterDevice, CancelledJobIsNeverPrinted) {
     FakeSpooler spooler;
