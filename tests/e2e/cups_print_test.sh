@@ -111,8 +111,10 @@ unset LPDEST PRINTER
 lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" 2>/dev/null || fail "lpadmin could not add the queue"
 lpadmin -d "$queue" || fail "lpadmin could not make the queue the default"
 
-# Three pages: a form feed starts a new page.
+# Three pages: a form feed starts a new page. And an empty file, which lp
+# would refuse: it is copied with no job at all.
 printf 'ORVANTE print test, page one\r\n\fpage two\r\n\fpage three\r\n' >"$work/docs/PAGES.TXT"
+: >"$work/docs/EMPTY.TXT"
 
 tmux_() { tmux -L "$session" "$@"; }
 screen() { tmux_ capture-pane -p -t main >"$work/screen.txt" 2>/dev/null && cat "$work/screen.txt"; }
@@ -129,20 +131,33 @@ keys() { tmux_ send-keys -t main "$@"; }
 tmux_ new-session -d -s main -x 80 -y 25 \
     "cd '$work/docs' && env TERM=xterm-256color CUPS_SERVER=$CUPS_SERVER '$program'; sleep 30"
 wait_for "ORVANTE(c) MENU" 15
-keys Enter                                  # Select File Name
-wait_for "[Enter To Accept Default]" 5
-keys Enter                                  # the current directory
-wait_for "file(s) found" 5
-wait_for "PAGES.TXT" 5
-keys Enter                                  # the highlighted (only) file
-wait_for "ORVANTE(c) MENU" 5
-keys Down Down Enter                        # Send File To Printer
-wait_for "Check To Make Sure That You Have" 5
-keys Space
-wait_for "1 file(s) copied" 20
-screen | grep -qF "Printer Is Not Responding" && fail "the printer was reported not ready"
-keys Space
-wait_for "ORVANTE(c) MENU" 5
+select_file() {  # Down presses from the first name of the list
+    keys Enter                              # Select File Name
+    wait_for "[Enter To Accept Default]" 5
+    keys Enter                              # the current directory
+    wait_for "file(s) found" 5
+    wait_for "PAGES.TXT" 5
+    local i
+    for ((i = 0; i < $1; i++)); do keys Down; done
+    keys Enter
+    wait_for "ORVANTE(c) MENU" 5
+}
+print_file() {
+    keys Home Down Down Enter               # Send File To Printer
+    wait_for "Check To Make Sure That You Have" 5
+    keys Space
+    wait_for "1 file(s) copied" 20
+    screen | grep -qF "Printer Is Not Responding" && fail "the printer was reported not ready"
+    screen | grep -qF "Abort, Retry, Fail?" && fail "the copy failed"
+    keys Space
+    wait_for "ORVANTE(c) MENU" 5
+}
+
+select_file 0                               # EMPTY.TXT, the first name
+print_file
+[ -z "$(lpstat -W all -o "$queue" 2>/dev/null)" ] || fail "the empty file made a job: $(lpstat -W all -o "$queue")"
+select_file 1                               # PAGES.TXT
+print_file
 keys Down Down Down Enter                   # Exit To DOS
 sleep 0.5
 keys Space

@@ -1,6 +1,7 @@
 // Printing as a user does it: the real program in tmux selects a file and
 // prints it through a fake lp, first on PATH, that records its arguments
 // and what it reads.
+#include <signal.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,87 @@ TEST_F(PrintE2e, PrinterNotReadyIsReportedAndAKeyPrintsAllTheSame) {
     session->SendKeys({"Enter"});
     ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 5s));
     EXPECT_EQ(spooler.JobData(1), "a note\r\n");
+}
+
+// The printing screen, from "Select File Name" to the key that starts the
+// copy.
+void StartPrinting(TmuxSession& session) {
+    session.SendKeys({"Down", "Down", "Enter"});
+    ASSERT_TRUE(session.WaitForText("Check To Make Sure That You Have", 5s));
+    session.SendKeys({"Space"});
+}
+
+TEST_F(PrintE2e, PrintingScreenIsOnTheTerminalWhileASlowSpoolerReads) {
+    spooler.SetMode(FakeSpooler::Mode::Slow);
+    std::string bytes;
+    for (int line = 0; bytes.size() < (768u << 10); ++line)
+        bytes += "line " + std::to_string(line) + " of a long listing\r\n";
+    orvante::testing::WriteFile(docs.Root() / "LISTING.TXT", bytes);
+    auto session = Start();
+    SelectTheOnlyFile(*session);
+    StartPrinting(*session);
+
+    // Looked at while the spooler is still reading the file.
+    std::optional<PaneCapture> during;
+    const bool seen = session->WaitFor(
+        [&](const PaneCapture& c) {
+            return c.Contains("Printing Text File...") && spooler.JobBytesRead(1) > 0 &&
+                   !spooler.JobSawEndOfInput(1);
+        },
+        20s, &during);
+    ASSERT_TRUE(seen) << during->Picture();
+    EXPECT_FALSE(spooler.JobSawEndOfInput(1)) << "the copy was over before the screen was seen";
+    EXPECT_EQ(during->Text(7, 24, 31), "         Printing Text File... ");
+    EXPECT_EQ(during->Text(9, 36, 17), " Please Wait ... ");
+    EXPECT_EQ(during->At(6, 23).foreground, PaneColor::Index(ansi::Red));
+    EXPECT_EQ(during->At(9, 36).background, PaneColor::Index(ansi::Cyan));
+    EXPECT_FALSE(during->Contains("Prepairing To Print File"));
+    EXPECT_FALSE(during->Contains("Press Any Key To Continue"));
+    // A key typed meanwhile waits in the keyboard buffer, as on a PC: it
+    // answers the key the printing screen asks for once the copy is done.
+    session->SendKeys({"x"});
+
+    ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 60s)) << session->Capture().Picture();
+    EXPECT_EQ(spooler.JobData(1), bytes);
+}
+
+TEST_F(PrintE2e, SigtermInTheMiddleOfTheCopyQueuesNothing) {
+    spooler.SetMode(FakeSpooler::Mode::Slow);
+    orvante::testing::WriteFile(docs.Root() / "BIG.TXT", std::string(4u << 20, 'b'));
+    auto session = Start();
+    SelectTheOnlyFile(*session);
+    StartPrinting(*session);
+    ASSERT_TRUE(
+        session->WaitFor([&](const PaneCapture&) { return spooler.JobBytesRead(1) > 0; }, 20s));
+    const auto program = spooler.JobParent(1);
+    ASSERT_TRUE(program.has_value());
+    ASSERT_EQ(::kill(*program, SIGTERM), 0);
+
+    ASSERT_EQ(session->WaitForExit(10s), 128 + SIGTERM);
+    EXPECT_TRUE(spooler.JobStopped(1));
+    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
+    EXPECT_LT(spooler.JobBytesRead(1), size_t{4} << 20);
+}
+
+TEST_F(PrintE2e, FailingSpoolerSaysWhyBelowTheDeviceFailure) {
+    spooler.SetMode(FakeSpooler::Mode::Fail);
+    spooler.SetMessage("lp: Error - queue \"office\" has no room for the job\n");
+    orvante::testing::WriteFile(docs.Root() / "NOTES.TXT", "a note\r\n");
+    auto session = Start();
+    SelectTheOnlyFile(*session);
+    StartPrinting(*session);
+
+    ASSERT_TRUE(session->WaitForText("Abort, Retry, Fail?", 10s)) << session->Capture().Picture();
+    const PaneCapture asked = session->Capture();
+    EXPECT_EQ(asked.Text(19, 25, 28), "Not ready writing device PRN");
+    EXPECT_EQ(asked.Text(20, 1, 50), "lp: Error - queue \"office\" has no room for the job");
+    EXPECT_EQ(asked.Text(21, 1, 19), "Abort, Retry, Fail?");
+    session->SendKeys({"f"});
+    ASSERT_TRUE(session->WaitForText("0 file(s) copied", 5s)) << session->Capture().Picture();
+    session->SendKeys({"Space"});
+    ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 5s));
+    EXPECT_EQ(spooler.JobData(1), std::nullopt);
 }
 
 }  // namespace
