@@ -241,6 +241,22 @@ TEST_F(ViewCommands, LowStringSpaceIsReportedAndTheFileClosed) {
     EXPECT_EQ(AttrAt(M(), 1, 1), 0x0B);
 }
 
+// A name that matches a file but opens none (a wildcard typed as part of
+// the path) passes the existence check; the open then fails and the box
+// says why in words under the code.
+TEST_F(ViewCommands, FileThatCannotBeOpenedIsReportedWithTheReason) {
+    dir.Write("NOTES.TXT", "some text\r\n");
+    Select("NOTE*.TXT");
+    Keys({keys::Enter});
+    ViewSelectedFile(M());
+    ASSERT_EQ(pc.host.shots.size(), 1u);
+    const std::vector<std::string> lines = {" The File Could Not Be Shown:", "",
+                                            " File not found."};
+    EXPECT_EQ(FirstDifference(pc.host.shots[0],
+                              NotFoundScreen(0x4E, "       Viewing File Error #53 ", lines)),
+              "");
+}
+
 }  // namespace
 }  // namespace orvante::testing
 

@@ -69,6 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         ThumbCase{"End in 1,000 lines: (983 x 16) \\ 1,001", kThousandLines, 18, {End}, 1, 8, 15},
         ThumbCase{"Home after End", kThousandLines, 18, {End, Home}, 1, 8, 0},
         ThumbCase{"half way", kThousandLines, 18, Times(28, PgDn), 1, 8, (505 * 16) / 1001},
+        // The boundary between the first two cells: (62 x 16) \ 1,001 is 0,
+        // (63 x 16) \ 1,001 is 1.
+        ThumbCase{"top line 62: the last of cell 0", kThousandLines, 18,
+                  Then({End, Home}, Times(61, Down)), 1, 8, 0},
+        ThumbCase{"top line 63: the first of cell 1", kThousandLines, 18,
+                  Then({End, Home}, Times(62, Down)), 1, 8, 1},
         ThumbCase{"height 3: one track cell", kThousandLines, 3, {End, PgUp}, 1, 8, 0},
         ThumbCase{"1,000 characters at column 900: (74 x 900) \\ 1,000", kLongLine, 18,
                   Times(899, Right), 900, 66, 0}));
