@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace orvante {
 
@@ -13,34 +14,53 @@ struct MouseState {
     friend bool operator==(MouseState, MouseState) = default;
 };
 
-// The resident mouse driver behind INT 33h. The host reports what the mouse
-// does as a queue of states; each status read takes at most one of them, so a
-// press and release that arrive together are both seen by a polling program.
+// The resident mouse driver behind INT 33h. Its status is the mouse as it is
+// now, plus what came while the program was reading it: those reports wait in
+// a queue and each status read takes one, so a press and release that arrive
+// together are both seen by a polling program. What the mouse does while the
+// program reads no mouse (for a couple of timer ticks) only moves the state
+// on: a click made then is never replayed later.
 class MouseDriver {
 public:
     static constexpr uint16_t kUnitsPerCell = 8;
+    static constexpr uint16_t kVirtualWidth = 640;
+    // How long after its last status read the program still counts as
+    // reading the mouse: two timer ticks and a little.
+    static constexpr uint64_t kReadingMicros = 110000;
 
     MouseDriver(Machine& machine, bool installed) : pc_(machine), installed_(installed) {}
 
     bool Installed() const { return installed_; }
 
-    uint16_t Reset();        // function 0: FFFFh when installed; cursor hidden
+    uint16_t Reset();        // function 0: FFFFh when installed; cursor hidden, centred
     void ShowCursor();       // function 1
     void HideCursor();       // function 2
     MouseState GetStatus();  // function 3
 
-    // The host's side.
-    void Report(MouseState state) { pending_.push_back(state); }
+    // The host's side: a new state of the mouse.
+    void Report(MouseState state);
     bool CursorVisible() const { return installed_ && visibility_ == 0; }
     int Visibility() const { return visibility_; }
-    const MouseState& Current() const { return current_; }
+    // Where the mouse is now, as the host last reported it; nothing until
+    // the first report, so the cursor is not drawn where the pointer is not.
+    const std::optional<MouseState>& Pointer() const { return pointer_; }
+    // How often the program read the status: tests see through it whether
+    // the mouse was read at all.
+    uint64_t StatusReads() const { return statusReads_; }
 
 private:
+    bool ReadingNow() const;
+    void Fold();
+
     Machine& pc_;
     bool installed_;
     int visibility_ = -1;
-    MouseState current_{};
+    MouseState current_{};  // the state a read gives when nothing waits
     std::deque<MouseState> pending_;
+    std::optional<MouseState> pointer_;
+    std::optional<uint64_t> lastReadMicros_;
+    bool reading_ = false;  // inside a status read
+    uint64_t statusReads_ = 0;
 };
 
 }  // namespace orvante

@@ -48,8 +48,10 @@ ScreenImage CaptureScreen(Machine& pc, std::optional<MouseState> pointer) {
         image.cursor = CursorLook::Hidden;
     }
 
-    if (pc.Mouse().CursorVisible()) {
-        const MouseState at = pointer.value_or(pc.Mouse().Current());
+    // Until the pointer has been reported, no cell is known to be under it.
+    if (!pointer) pointer = pc.Mouse().Pointer();
+    if (pc.Mouse().CursorVisible() && pointer) {
+        const MouseState at = *pointer;
         const int row = std::min(at.y / MouseDriver::kUnitsPerCell, image.rows - 1);
         const int column = std::min(at.x / MouseDriver::kUnitsPerCell, image.columns - 1);
         uint16_t& cell = image.cells[static_cast<size_t>(row * image.columns + column)];

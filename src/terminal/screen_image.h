@@ -40,7 +40,8 @@ constexpr uint8_t kMouseCursorMask = 0x77;
 // Reads what the machine's display shows: the active page of video memory,
 // the BIOS cursor of that page and its shape, and the mouse cursor at the
 // pointer while the driver shows it. The pointer is where the mouse is now;
-// without one, the driver's position is taken.
+// without one, where the driver was last told it is, and no mouse cursor
+// before the first report.
 ScreenImage CaptureScreen(Machine& pc, std::optional<MouseState> pointer = std::nullopt);
 
 }  // namespace orvante

@@ -368,7 +368,7 @@ TEST(VerticalMenu, WithoutAMouseDriverTheMouseIsNeverRead) {
         const MenuCall call = RunRagged(pc);
         EXPECT_EQ(call.count, 13);
         EXPECT_EQ(call.current, 2);
-        EXPECT_EQ(pc.machine.Mouse().Current(), MouseState{});
+        EXPECT_EQ(pc.machine.Mouse().StatusReads(), 0u);
     }
 }
 

@@ -239,6 +239,27 @@ TEST(ScreenWriterTest, MouseCursorIsAnInvertedCellWhileTheDriverShowsIt) {
     EXPECT_EQ(term.At(4, 10).background.indexed.idx, kAnsiOf[1]);
 }
 
+TEST(ScreenWriterTest, NoMouseCursorIsShownUntilThePointerIsReported) {
+    HeadlessPc pc;
+    Machine& m = pc.machine;
+    FillWithEverything(m);
+    m.Mouse().Reset();
+    m.Mouse().ShowCursor();
+    ScreenWriter writer(ColorDepth::Ansi16);
+    VtermScreen term(25, 80);
+    // Neither the top-left cell nor the centre the reset put the driver at.
+    term.Feed(writer.Render(CaptureScreen(m)));
+    ExpectShows(term, m, 25, ColorDepth::Ansi16);
+
+    m.Mouse().Report(MouseState{0, 5 * 8, 3 * 8});
+    term.Feed(writer.Render(CaptureScreen(m)));
+    // The reported cell shows inverted, and no other.
+    const uint16_t under = CellOf(m, 0, 3, 5);
+    PutCell(m, 0, 3, 5, static_cast<uint8_t>(under),
+            static_cast<uint8_t>((under >> 8) ^ kMouseCursorMask));
+    ExpectShows(term, m, 25, ColorDepth::Ansi16);
+}
+
 TEST(ScreenWriterTest, TheActivePageIsShownWithItsOwnCursor) {
     HeadlessPc pc;
     Machine& m = pc.machine;
