@@ -432,14 +432,23 @@ void InputParser::FinishSs3(uint8_t final, std::vector<InputEvent>& out) {
 
 void InputParser::Mouse(int code, int column, int row, bool release, std::vector<InputEvent>& out) {
     if (code < 0) return;
-    const bool wheel = (code & 64) != 0;
     const bool motion = (code & 32) != 0;
     const int button = code & 3;
     // Terminal buttons 0, 1, 2 are left, middle, right; the driver's bits are
     // left 1, right 2, middle 4.
     constexpr std::array<uint16_t, 3> bits = {1, 4, 2};
-    if (wheel) return;  // the wheel has no place in the driver's state
-    if (release) {
+    if (code & 128) {
+        // Buttons 8 to 11 have no place in the driver: a move made with one
+        // of them held only moves the mouse.
+        if (!motion) return;
+    } else if (code & 64) {
+        // The wheel (buttons 4 to 7) turns a notch at a time: up and down
+        // are typed as the arrow keys, sideways is nothing.
+        if (motion || release) return;
+        if (button == 0) EmitNamed(NamedKey::Up, kPlain, out);
+        if (button == 1) EmitNamed(NamedKey::Down, kPlain, out);
+        return;
+    } else if (release) {
         buttons_ = button == 3 ? 0 : static_cast<uint16_t>(buttons_ & ~bits[button]);
     } else if (motion) {
         // Any-motion reports name the button held, or 3 for none.
