@@ -31,6 +31,13 @@ bool HeadlessHost::Deliver(Machine& machine, bool waiting) {
     return delivered;
 }
 
+void HeadlessHost::FlushTypeahead(Machine&) {
+    // Timed keys whose time has come were typed already, though the program
+    // has not polled since.
+    heldKey_.reset();
+    std::erase_if(script_, [this](const Event& e) { return e.key && e.at && *e.at <= now_; });
+}
+
 void HeadlessHost::Poll(Machine& machine) {
     Deliver(machine, false);
 }
@@ -42,9 +49,11 @@ void HeadlessHost::Idle(Machine& machine, uint64_t untilMicros) {
         return;
     }
     // Nothing for this wait: let time run to the next timed event or the
-    // deadline, whichever comes first.
+    // deadline, whichever comes first. An event already due that waits for
+    // room in the keyboard buffer does not stop the clock.
     uint64_t target = untilMicros > now_ ? untilMicros : now_;
-    if (!script_.empty() && script_.front().at && *script_.front().at < target) {
+    if (!script_.empty() && script_.front().at && *script_.front().at > now_ &&
+        *script_.front().at < target) {
         target = *script_.front().at;
     }
     now_ = target;

@@ -50,6 +50,7 @@ public:
     void Poll(Machine& machine) override;
     void Idle(Machine& machine, uint64_t untilMicros) override;
     void Beep() override { ++beeps_; }
+    void FlushTypeahead(Machine& machine) override;
 
 private:
     struct Event {

@@ -6,6 +6,9 @@
 namespace orvante {
 
 void FlushKeyboard(Machine& pc) {
+    // Keys still on their way to the buffer go too; what the host stores
+    // into it meanwhile, the two stores below empty.
+    pc.GetHost().FlushTypeahead(pc);
     // The keyboard interrupt must not store a key between the two stores, or
     // head and tail would disagree about an empty buffer.
     auto& ports = pc.Ports();

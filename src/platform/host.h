@@ -27,6 +27,10 @@ public:
     virtual void Idle(Machine& machine, uint64_t untilMicros) = 0;
     // The speaker: the console's bell.
     virtual void Beep() = 0;
+    // The program is emptying the keyboard buffer: keys typed before now
+    // that the buffer had no room for, or that the host has not handed over
+    // yet, go with it.
+    virtual void FlushTypeahead(Machine& machine) = 0;
 };
 
 }  // namespace orvante

@@ -88,6 +88,9 @@ void ApplyCursorVisibility(Machine& pc) {
 }
 
 void EmptyKeyboardBuffer(Machine& pc) {
+    // Keys still on their way to the buffer go too; what the host stores
+    // into it meanwhile, the two stores below empty.
+    pc.GetHost().FlushTypeahead(pc);
     auto& bda = pc.Bda();
     pc.Ports().DisableInterrupts();
     bda.Write16(BiosDataArea::kKeyboardHead, BiosDataArea::kKeyboardBufferStart);

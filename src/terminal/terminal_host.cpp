@@ -276,6 +276,13 @@ void TerminalHost::Beep() {
     Write("\a");
 }
 
+void TerminalHost::FlushTypeahead(Machine& pc) {
+    // What the terminal has sent and the program has not seen was typed
+    // before the flush as well: taken in, its keys dropped, its mouse kept.
+    ReadInput(pc, NowMicros());
+    held_.clear();
+}
+
 bool TerminalHost::ReadInput(Machine& pc, uint64_t now) {
     lastRead_ = now;
     bool arrived = StoreHeldKeys(pc);

@@ -40,6 +40,7 @@ public:
     void Poll(Machine& pc) override;
     void Idle(Machine& pc, uint64_t untilMicros) override;
     void Beep() override;
+    void FlushTypeahead(Machine& pc) override;
 
 private:
     // Reads what the terminal sent and hands it to the machine; true when a

@@ -48,6 +48,32 @@ TEST(FlushKeyboard, EmptiesTheBufferWithHeadAndTailAtTheFirstSlot) {
     }
 }
 
+TEST(FlushKeyboard, TakesTheKeysTypedAheadWithItButNotTheKeysTypedLater) {
+    struct Case {
+        const char* what;
+        bool polled;  // whether the host was asked for input before the flush
+    };
+    for (const Case& c :
+         {Case{"held back by the full buffer", true}, Case{"not handed over yet", false}}) {
+        SCOPED_TRACE(c.what);
+        HeadlessPc pc;
+        auto& keyboard = pc.machine.Keyboard();
+        // A paste of 40 keys at once, more than the 15 slots hold.
+        for (int i = 0; i < 40; ++i)
+            pc.host.KeyAt(0, {static_cast<uint8_t>('a' + i % 26), 0});
+        pc.host.KeyAt(1'000'000, {'z', 44});
+        if (c.polled) {
+            ASSERT_TRUE(keyboard.Peek().has_value());
+        }
+
+        FlushKeyboard(pc.machine);
+
+        EXPECT_EQ(keyboard.Read(), (Keystroke{'z', 44}));
+        EXPECT_EQ(pc.host.NowMicros(), 1'000'000u) << "nothing came before the later key";
+        EXPECT_TRUE(keyboard.Empty());
+    }
+}
+
 TEST(InitMouse, FindsAndResetsADriverOrReportsNone) {
     struct Case {
         const char* what;

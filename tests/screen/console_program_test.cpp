@@ -258,6 +258,18 @@ TEST(FatalError, KeysTypedBeforeThePromptAreNotTakenForTheAnswer) {
     EXPECT_TRUE(pc.machine.Keyboard().Empty());
 }
 
+TEST(FatalError, APasteLongerThanTheKeyboardBufferIsNotTakenForTheAnswer) {
+    HeadlessPc pc;
+    // 30 keys at once: 15 fill the buffer and the rest wait for room.
+    for (int i = 0; i < 30; ++i)
+        pc.host.KeyAt(0, {static_cast<uint8_t>('a' + i % 26), 0});
+    pc.machine.Keyboard().Peek();
+    AnswerClosingPrompt(pc.host);
+    ExitCodeOf([&] { FatalError(pc.machine, kOutOfMemory, "SHELL"); });
+    EXPECT_TRUE(pc.host.ScriptDone()) << "the answer was the key typed after the prompt";
+    EXPECT_TRUE(pc.machine.Keyboard().Empty());
+}
+
 TEST(FatalError, GivesTheCursorItsStartShapeBack) {
     HeadlessPc pc;
     ClearScreen(pc.machine);  // the console starts and hides the cursor

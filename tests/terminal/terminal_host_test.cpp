@@ -11,7 +11,11 @@
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "input/keyboard_mouse.h"
 #include "platform/machine.h"
 #include "vterm_screen.h"
 
@@ -167,6 +171,75 @@ TEST_F(TerminalHostRun, MouseReportsReachTheDriver) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], (MouseState{1, 72, 32}));
     EXPECT_EQ(seen[1], (MouseState{0, 72, 32}));
+}
+
+TEST_F(TerminalHostRun, TheWheelTypesUpAndDownAndButton8IsNoClick) {
+    pc.Mouse().Reset();
+    pc.Mouse().GetStatus();
+    pty.Type("\x1b[<65;10;5M\x1b[<65;10;5M\x1b[<64;10;5M\x1b[<128;10;5M");
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 80}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 80}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 72}));
+    EXPECT_EQ(pc.Mouse().GetStatus().buttons, 0);
+    EXPECT_TRUE(pc.Keyboard().Empty());
+}
+
+// Waits until the terminal side has bytes to read, unread.
+void WaitForInput(int fd) {
+    pollfd wait{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 5000), 1);
+}
+
+TEST_F(TerminalHostRun, AFlushTakesTheKeysTypedAheadWithItButKeepsTheMouse) {
+    pc.Mouse().Reset();
+    // A paste of 40 keys: 15 fill the buffer, the host holds the rest.
+    pty.Type(std::string(40, 'p'));
+    host.Idle(pc, host.NowMicros() + 20000);
+    ASSERT_FALSE(pc.Keyboard().Empty());
+    FlushKeyboard(pc);
+    for (int i = 0; i < 3; ++i)
+        host.Idle(pc, host.NowMicros() + 5000);
+    EXPECT_TRUE(pc.Keyboard().Empty());
+
+    // Keys the terminal sent that were not read yet go too; the mouse report
+    // among them still tells where the pointer is.
+    pty.Type("qqq\x1b[<35;10;5Mqqq");
+    WaitForInput(pty.Slave());
+    FlushKeyboard(pc);
+    for (int i = 0; i < 3; ++i)
+        host.Idle(pc, host.NowMicros() + 5000);
+    EXPECT_TRUE(pc.Keyboard().Empty());
+    ASSERT_TRUE(pc.Mouse().Pointer().has_value());
+    EXPECT_EQ(*pc.Mouse().Pointer(), (MouseState{0, 72, 32}));
+
+    // What is typed after the flush arrives.
+    pty.Type("z");
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{'z', 44}));
+}
+
+TEST_F(TerminalHostRun, TheMouseCursorIsDrawnOnlyWhereTheTerminalReportedThePointer) {
+    pc.Mouse().Reset();
+    pc.Mouse().ShowCursor();
+    // The power-on screen is blanks in white on black: an inverted cell
+    // shows a white background.
+    auto whiteCells = [](const VtermScreen& term) {
+        std::vector<std::pair<int, int>> cells;
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 80; ++column)
+                if (term.At(row, column).background.indexed.idx == 7)
+                    cells.emplace_back(row, column);
+        return cells;
+    };
+    VtermScreen term(25, 80);
+    host.Idle(pc, host.NowMicros() + 1000);
+    term.Feed(pty.Output());
+    EXPECT_TRUE(whiteCells(term).empty()) << "no pointer reported: no mouse cursor";
+
+    pty.Type("\x1b[<35;10;5M");
+    for (int i = 0; i < 3; ++i)
+        host.Idle(pc, host.NowMicros() + 20000);
+    term.Feed(pty.Output());
+    EXPECT_EQ(whiteCells(term), (std::vector<std::pair<int, int>>{{4, 9}}));
 }
 
 TEST_F(TerminalHostRun, TheScreenReachesTheTerminalAndTheCursorStaysAtTheEnd) {
