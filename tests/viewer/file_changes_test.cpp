@@ -190,8 +190,8 @@ const std::vector<ChangeCase>& Cases() {
     return cases;
 }
 
-class FileChangeTest : public SearchTest,
-                       public ::testing::WithParamInterface<std::tuple<size_t, Probe>> {
+// The program's window on GROWING.TXT, gone into again for each pass of keys.
+class ChangingFileTest : public SearchTest {
 protected:
     // Keys typed ahead, then Escape, which leaves the window on the screen:
     // the first pass opens the file, later ones go back into the window.
@@ -240,6 +240,9 @@ protected:
         return count == 1 ? found : -1;
     }
 };
+
+class FileChangeTest : public ChangingFileTest,
+                       public ::testing::WithParamInterface<std::tuple<size_t, Probe>> {};
 
 TEST_P(FileChangeTest, TheViewerFollowsTheFileAtTheNextKey) {
     const ChangeCase& c = Cases()[std::get<0>(GetParam())];
@@ -309,6 +312,55 @@ INSTANTIATE_TEST_SUITE_P(Changes, FileChangeTest,
                                             ::testing::Values(Probe::End, Probe::Home, Probe::PgDn,
                                                               Probe::Down, Probe::Search)),
                          CaseName);
+
+TEST_F(ChangingFileTest, EndAfterALargeGrowthShowsTheProgressBoxThenTheNewLastLine) {
+    const std::string path = dir.Path("GROWING.TXT");
+    dir.Write("GROWING.TXT", Numbered(1, 20));
+    Pass({End});
+    ChangeInPlace(path, Numbered(1, 20), Numbered(1, 20) + Numbered(21, 200020));
+    std::vector<std::string> boxRows;
+    pc.host.watch = [&](Machine& m) {
+        const std::string row = RowText(m, 5, 31, 18);
+        if (row.find("Reading...") != std::string::npos) boxRows.push_back(row);
+    };
+    pc.host.microsPerLook = 100'000;
+    Pass({End});
+    EXPECT_FALSE(boxRows.empty());
+    EXPECT_EQ(TopLine(), 200003);
+    EXPECT_EQ(Row(18), "Line 200020");
+    EXPECT_EQ(VerticalThumb(), 15);
+}
+
+TEST_F(ChangingFileTest, TheHorizontalLimitFollowsALongerNewLine) {
+    const std::string path = dir.Path("GROWING.TXT");
+    const std::string before = Numbered(1, 20);
+    dir.Write("GROWING.TXT", before);
+    Pass({End});
+    const std::string wide = std::string(150, 'x') + "END";
+    ChangeInPlace(path, before, before + wide + "\r\n");
+    std::vector<Keystroke> keys{End};
+    keys.insert(keys.end(), 100, Right);
+    Pass(keys);
+    EXPECT_EQ(V().LeftColumn, 101);
+    EXPECT_EQ(Row(18), std::string(50, 'x') + "END");
+    EXPECT_EQ(Row(17), "");
+}
+
+// Log rotation: a new file under the name. The window keeps showing the file
+// it opened, which the open handle still reads.
+TEST_F(ChangingFileTest, AFileReplacedUnderItsNameIsNotFollowed) {
+    const std::string before = Numbered(1, 40);
+    dir.Write("GROWING.TXT", before);
+    Pass({End});
+    dir.Write("ROTATED.TXT", Numbered(1, 60, {{50, "Line 50 other"}}));
+    fs::rename(dir.Path("ROTATED.TXT"), dir.Path("GROWING.TXT"));
+    Pass({Home, End});
+    EXPECT_EQ(TopLine(), 23);
+    EXPECT_EQ(Window(), WindowOf(before, 23));
+    EXPECT_EQ(VerticalThumb(), 8);
+    SearchPass("other");
+    EXPECT_NE(ShotShowing("Match not found!"), nullptr);
+}
 
 }  // namespace
 }  // namespace orvante::testing
