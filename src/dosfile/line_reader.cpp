@@ -235,6 +235,18 @@ int64_t FilePosition(Machine& pc, int16_t handle) {
     return here->value;
 }
 
+int64_t KnownFileSize(Machine& pc, int16_t handle) {
+    DosLayerFrame frame(pc);
+    const auto size =
+        DosCall(frame, [&] { return pc.Files().KnownFileSize(static_cast<uint16_t>(handle)); });
+    if (!size) return -1;
+    if (!size->Ok()) {
+        MapDosError(pc, size->error);
+        return -1;
+    }
+    return size->value;
+}
+
 void CloseFile(Machine& pc, int16_t handle) {
     DosLayerFrame frame(pc);
     // The five standard handles of DOS are never closed.

@@ -20,6 +20,11 @@ void SeekFile(Machine& pc, int16_t handle, int64_t offset);
 int16_t AtEndOfFile(Machine& pc, int16_t handle);   // -1 when nothing is left
 int64_t FileSize(Machine& pc, int16_t handle);      // -1 on failure
 int64_t FilePosition(Machine& pc, int16_t handle);  // -1 on failure
+// The file's size as it is now, as far as DOS knows without asking the host
+// more than once after each poll (FileSize always asks): what a caller
+// looking at every key uses to follow a file that grows or shrinks. -1 on
+// failure.
+int64_t KnownFileSize(Machine& pc, int16_t handle);
 void CloseFile(Machine& pc, int16_t handle);
 
 }  // namespace orvante

@@ -287,20 +287,32 @@ struct DosFileSystem::Impl {
 
     // --- the read buffer ---
 
-    // Checks the buffer against the file: bytes the file no longer has are
-    // dropped, and so is everything when the file was written since.
+    // Takes in what the host says of the file: its size, and whether the
+    // buffer still holds its bytes. The buffer is dropped when the file was
+    // written since it was filled, and when the file shrank, which may have
+    // been cut and written again within one tick of the clock that stamps it.
+    static void NoteHostState(OpenHandle& h, const struct stat& st) {
+        const bool written =
+            st.st_mtim.tv_sec != h.mtimeSeconds || st.st_mtim.tv_nsec != h.mtimeNanos;
+        if (written || st.st_size < h.knownSize) h.bufferLength = 0;
+        h.knownSize = st.st_size;
+    }
+
+    // Checks the buffer against the file.
     bool CheckBuffer(OpenHandle& h) {
         struct stat st {};
         ++self.hostCalls_;
         if (::fstat(h.fd, &st) != 0) return false;
         h.checkedAtPoll = pc.PollCount();
-        if (st.st_mtim.tv_sec != h.mtimeSeconds || st.st_mtim.tv_nsec != h.mtimeNanos) {
-            h.bufferLength = 0;
-        } else if (h.bufferStart + static_cast<int64_t>(h.bufferLength) > st.st_size) {
-            h.bufferLength =
-                st.st_size > h.bufferStart ? static_cast<size_t>(st.st_size - h.bufferStart) : 0;
-        }
+        NoteHostState(h, st);
         return true;
+    }
+
+    // A read from at gave got bytes, and reached the end of the file when
+    // atEnd: the file is at least that long, and no longer when it ended.
+    static void NoteReadReach(OpenHandle& h, int64_t at, size_t got, bool atEnd) {
+        const int64_t reach = at + static_cast<int64_t>(got);
+        if (atEnd || reach > h.knownSize) h.knownSize = reach;
     }
 
     // Reads the file from the position straight into the caller's bytes,
@@ -322,9 +334,13 @@ struct DosFileSystem::Impl {
                 if (errno == EINTR) continue;
                 return {static_cast<uint16_t>(errno), 0};
             }
-            if (n == 0) break;
+            if (n == 0) {
+                NoteReadReach(h, h.position, got, true);
+                return {0, got};
+            }
             got += static_cast<size_t>(n);
         }
+        NoteReadReach(h, h.position, got, false);
         return {0, got};
     }
 
@@ -339,8 +355,10 @@ struct DosFileSystem::Impl {
         if (::fstat(h.fd, &st) == 0) {
             h.mtimeSeconds = st.st_mtim.tv_sec;
             h.mtimeNanos = st.st_mtim.tv_nsec;
+            h.knownSize = st.st_size;
         }
         size_t got = 0;
+        bool atEnd = false;
         while (got < h.buffer.size()) {
             // The host refuses a read whose end would pass the largest
             // position; nothing is there anyway, so that is the file's end.
@@ -355,10 +373,14 @@ struct DosFileSystem::Impl {
                 if (errno == EINTR) continue;
                 return {static_cast<uint16_t>(errno), 0};
             }
-            if (n == 0) break;
+            if (n == 0) {
+                atEnd = true;
+                break;
+            }
             got += static_cast<size_t>(n);
             if (got >= atLeast) break;  // enough for now; a short pread need not mean the end
         }
+        NoteReadReach(h, h.position, got, atEnd);
         h.bufferStart = h.position;
         h.bufferLength = got;
         h.checkedAtPoll = pc.PollCount();
@@ -423,6 +445,15 @@ struct DosFileSystem::Impl {
         }
     }
 
+    DosResult<int64_t> KnownSize(uint16_t handle) {
+        if (IsStandard(handle)) return {0, 0};
+        OpenHandle* h = HandleOf(handle);
+        if (h == nullptr) return {Fail(dos_error::kInvalidHandle), 0};
+        if (h->checkedAtPoll != pc.PollCount() && !CheckBuffer(*h))
+            return {Fail(dos_error::kInvalidHandle), 0};
+        return {0, h->knownSize};
+    }
+
     DosResult<int64_t> Move(uint16_t handle, uint8_t method, int64_t offset) {
         if (IsStandard(handle)) return {0, 0};
         OpenHandle* h = HandleOf(handle);
@@ -440,13 +471,7 @@ struct DosFileSystem::Impl {
                 if (::fstat(h->fd, &st) != 0) return {Fail(dos_error::kInvalidHandle), 0};
                 from = st.st_size;
                 // The size is fresh: the buffer may as well be checked with it.
-                if (st.st_mtim.tv_sec != h->mtimeSeconds || st.st_mtim.tv_nsec != h->mtimeNanos) {
-                    h->bufferLength = 0;
-                } else if (h->bufferStart + static_cast<int64_t>(h->bufferLength) > st.st_size) {
-                    h->bufferLength = st.st_size > h->bufferStart
-                                          ? static_cast<size_t>(st.st_size - h->bufferStart)
-                                          : 0;
-                }
+                NoteHostState(*h, st);
                 break;
             }
             default:
@@ -598,6 +623,7 @@ DosResult<uint16_t> DosFileSystem::Open(std::string_view path, uint8_t accessCod
     h.fd = fd;
     h.mtimeSeconds = st.st_mtim.tv_sec;
     h.mtimeNanos = st.st_mtim.tv_nsec;
+    h.knownSize = st.st_size;
     return {0, slot};
 }
 
@@ -617,6 +643,11 @@ uint16_t DosFileSystem::Close(uint16_t handle) {
 
 DosResult<uint16_t> DosFileSystem::ReadThroughHost(uint16_t handle, std::span<uint8_t> into) {
     return impl_->Read(handle, into);
+}
+
+DosResult<int64_t> DosFileSystem::KnownFileSize(uint16_t handle) {
+    pc_.NoteWork();
+    return impl_->KnownSize(handle);
 }
 
 DosResult<int64_t> DosFileSystem::MoveThroughHost(uint16_t handle, uint8_t method, int64_t offset) {

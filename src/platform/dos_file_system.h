@@ -124,6 +124,11 @@ public:
         }
         return {};
     }
+    // Not a DOS function: the file's size as the handle last saw it on the
+    // host. It is looked at again once after each poll, with the check the
+    // read buffer needs then anyway, so asking between polls costs no call
+    // to the host. Reads that find more bytes, or the end sooner, correct it.
+    DosResult<int64_t> KnownFileSize(uint16_t handle);
     // 42h: method 0 from the start, 1 from the position, 2 from the end; the
     // new position. Positions are 64-bit; past the end is allowed, before the
     // start is not.
@@ -202,6 +207,8 @@ private:
         uint64_t checkedAtPoll = 0;
         int64_t mtimeSeconds = 0;
         int64_t mtimeNanos = 0;
+        // The file's size as the host last gave it or a read showed it.
+        int64_t knownSize = 0;
     };
 
     // The open handle whose buffer holds the byte at its position and is

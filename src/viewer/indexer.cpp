@@ -236,6 +236,15 @@ void IndexWhileIdle(Machine& pc, ViewerState& v) {
     IndexBlocks(pc, v, kIdleBytes, nullptr);
 }
 
+void IndexAgainFrom(Machine& pc, ViewerState& v, int64_t line) {
+    v.LineStarts.Truncate(line);
+    v.IndexedCount = std::min(v.IndexedCount, line);
+    v.IndexComplete = 0;
+    IndexerBlock& shared = pc.State<IndexerBlock>();
+    shared.length = 0;
+    ++shared.generation;
+}
+
 void IndexToEnd(Machine& pc, ViewerState& v) {
     if (v.IndexComplete != 0) return;
     ProgressBox progress(pc, FileSize(pc, v.Handle));

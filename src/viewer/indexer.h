@@ -20,6 +20,10 @@ void IndexWhileIdle(Machine& pc, ViewerState& v);
 // The rest of the file, block after block, without looking at the keyboard;
 // a progress box shows when this takes long.
 void IndexToEnd(Machine& pc, ViewerState& v);
+// The file changed under the viewer: the lines from line on are forgotten
+// and measured again (line's own start stands), in the background as after
+// opening; the bytes read before are no longer taken for the file's.
+void IndexAgainFrom(Machine& pc, ViewerState& v, int64_t line);
 
 // The bytes the block indexer read last, as they lay in the file from offset
 // base (none when it holds none). The next indexing changes them and counts

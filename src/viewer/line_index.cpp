@@ -23,7 +23,15 @@ void LineIndex::BeginBlock(int64_t start) {
         !blocks_.empty() && start - blocks_.back().base >= kLongLine * kBlockLines;
     // Not zeroed: a slot is written before the count lets it be read.
     Block block{start, nullptr, nullptr, nullptr};
-    if (longLines) {
+    const auto spare = std::find_if(spare_.begin(), spare_.end(), [&](const Block& b) {
+        return (b.wide != nullptr) == longLines;
+    });
+    if (spare != spare_.end()) {
+        block.wide = spare->wide;
+        block.groups = spare->groups;
+        block.narrow = spare->narrow;
+        spare_.erase(spare);
+    } else if (longLines) {
         block.wide = static_cast<uint32_t*>(pages_.Take(kBlockLines * sizeof(uint32_t)));
     } else {
         constexpr size_t kGroups = kBlockLines >> kGroupShift;
@@ -162,9 +170,56 @@ void LineIndex::RecordRun(int64_t firstLine, int64_t base, std::span<const uint3
     }
 }
 
+int64_t LineIndex::CountStartingBefore(int64_t end) const {
+    // The first line that starts at end or later, by halving.
+    int64_t below = 0, from = count_ + 1;
+    while (from - below > 1) {
+        const int64_t middle = below + (from - below) / 2;
+        if (Start(middle) - 1 < end) {
+            below = middle;
+        } else {
+            from = middle;
+        }
+    }
+    return below;
+}
+
+void LineIndex::Truncate(int64_t count) {
+    if (count >= count_) return;
+    if (count <= 0) {
+        Clear();
+        return;
+    }
+    const auto blocks = static_cast<size_t>(((count - 1) >> kBlockShift) + 1);
+    for (size_t b = blocks; b < blocks_.size(); ++b) {
+        Block room = blocks_[b];
+        // A widened block's narrow room was given up when it widened.
+        if (room.wide != nullptr) {
+            room.groups = nullptr;
+            room.narrow = nullptr;
+        }
+        spare_.push_back(room);
+    }
+    blocks_.resize(blocks);
+    const auto far = std::lower_bound(far_.begin(), far_.end(), count + 1,
+                                      [](const auto& entry, int64_t l) { return entry.first < l; });
+    far_.erase(far, far_.end());
+    count_ = count;
+    const Block& tail = blocks_.back();
+    tailBase_ = tail.base;
+    tailWide_ = tail.wide;
+    tailNarrow_ = tail.narrow;
+    // The next line goes into the group of the last one, unless it begins
+    // a group or a block, which sets the group anew.
+    const auto slot = static_cast<size_t>(count_ & (kBlockLines - 1));
+    tailGroup_ = tail.wide == nullptr && slot != 0 ? tail.groups[(slot - 1) >> kGroupShift] : 0;
+}
+
 void LineIndex::Clear() {
     blocks_.clear();
     blocks_.shrink_to_fit();
+    spare_.clear();
+    spare_.shrink_to_fit();
     pages_.Clear();
     far_.clear();
     far_.shrink_to_fit();

@@ -10,7 +10,9 @@ namespace orvante {
 
 // Where each line of the file starts: positions counted from 1 (the file is
 // sought to start - 1), lines counted from 1, for files of any size. Lines are
-// only ever added at the end, as the viewer finds them.
+// added at the end, as the viewer finds them, and the starts grow from line
+// to line; only a file that changed under the viewer takes lines off the end
+// again, to measure them anew.
 //
 // The table is kept compact: lines are grouped in blocks of 4096, each block
 // holding one 64-bit base (the start of its first line). A block of short
@@ -56,6 +58,12 @@ public:
     // offsets[k], by the rule of Record: the lines already known keep
     // their starts, and nothing is recorded past a gap.
     void RecordRun(int64_t firstLine, int64_t base, std::span<const uint32_t> offsets);
+    // How many lines, from line 1 on, start before the byte at offset end
+    // (from 0): those whose start a file cut or grown at end still bears out.
+    int64_t CountStartingBefore(int64_t end) const;
+    // Forgets the lines after the first count; their room is used again for
+    // the lines recorded next.
+    void Truncate(int64_t count);
     void Clear();
     // Heap bytes the table holds, for the benchmarks' memory figures.
     size_t BytesUsed() const;
@@ -95,6 +103,7 @@ private:
 
     TablePages pages_;
     std::vector<Block> blocks_;
+    std::vector<Block> spare_;  // rooms of blocks a truncation dropped
     std::vector<std::pair<int64_t, int64_t>> far_;  // (line, start), in line order
     int64_t count_ = 0;
     // The last block, where new lines go: its base, and its wide offsets or

@@ -54,6 +54,7 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
         v.Handle = -1;
         return false;
     }
+    v.FileBytes = KnownFileSize(pc, v.Handle);
     v.LongestLine = 0;
     v.NextLine = 1;
     v.IndexedCount = 1;
@@ -76,7 +77,11 @@ void PageForward(Machine& pc, ViewerState& v) {
     if (LineFollowsWindow(pc, v)) return;
     // The page reached the end: fill the window again so that it ends with
     // the last line.
-    v.NextLine = MaxInt(v.NextLine - v.Height, 1);
+    ShowLinesFrom(pc, v, MaxInt(v.NextLine - v.Height, 1));
+}
+
+void ShowLinesFrom(Machine& pc, ViewerState& v, int64_t top) {
+    v.NextLine = top;
     for (int16_t row = 1; row <= v.Height; ++row) {
         if (SeekToLine(pc, v, v.NextLine)) {
             ReadNextLineInto(pc, v, row);
@@ -85,6 +90,12 @@ void PageForward(Machine& pc, ViewerState& v) {
             ++v.NextLine;
         }
     }
+}
+
+void ShowLastPage(Machine& pc, ViewerState& v) {
+    // In a file shorter than the window the rows past its last line stand
+    // for lines whose starts were never recorded: they are empty.
+    ShowLinesFrom(pc, v, MaxInt(v.IndexedCount - v.Height, 1));
 }
 
 void LineDown(Machine& pc, ViewerState& v) {
@@ -124,17 +135,7 @@ void GoHome(Machine& pc, ViewerState& v) {
 
 void GoEnd(Machine& pc, ViewerState& v) {
     IndexToEnd(pc, v);
-    v.NextLine = MaxInt(v.IndexedCount - v.Height, 1);
-    for (int16_t row = 1; row <= v.Height; ++row) {
-        // In a file shorter than the window the rows past its last line
-        // stand for lines whose starts were never recorded: they are empty.
-        if (SeekToLine(pc, v, v.NextLine)) {
-            ReadNextLineInto(pc, v, row);
-        } else {
-            v.WindowLines[static_cast<size_t>(row)].clear();
-            ++v.NextLine;
-        }
-    }
+    ShowLastPage(pc, v);
 }
 
 }  // namespace orvante

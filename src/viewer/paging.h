@@ -26,6 +26,12 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
 // Fills the window from line NextLine on; at the end of the file it is
 // filled again so that it ends with the last line.
 void PageForward(Machine& pc, ViewerState& v);
+// Fills the window with the lines from top on; rows past the recorded lines
+// (past the end of a file shorter than the window) are empty.
+void ShowLinesFrom(Machine& pc, ViewerState& v, int64_t top);
+// Shows the last page of the indexed lines, the last line on the bottom row
+// (line 1 on the top row in a file shorter than the window).
+void ShowLastPage(Machine& pc, ViewerState& v);
 
 void LineDown(Machine& pc, ViewerState& v);
 void LineUp(Machine& pc, ViewerState& v);

@@ -1,6 +1,7 @@
 #include "viewer/view_file.h"
 
 #include "screen/console.h"
+#include "viewer/file_changes.h"
 #include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
@@ -81,7 +82,10 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
         RedrawText(pc, v, attr);
         const std::string key = NextKey(pc, v);
         const bool escape = key.size() == 1;
-        if (!escape) HandleKey(pc, v, attr, static_cast<uint8_t>(key[1]));
+        if (!escape) {
+            FollowFileSize(pc, v);
+            HandleKey(pc, v, attr, static_cast<uint8_t>(key[1]));
+        }
         UpdateScrollThumbs(pc, v);
         if (escape) {
             if (mode == 0) CloseWindow(pc, v);

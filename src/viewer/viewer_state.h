@@ -15,6 +15,9 @@ class Machine;
 struct ViewerState {
     // The open file's toolkit handle; -1 when no file is open.
     int16_t Handle = -1;
+    // The file's size as the viewer last learned it (at open, then at every
+    // key): a file that grows or shrinks while it is viewed is followed.
+    int64_t FileBytes = 0;
 
     // The window, fixed at set-up: the frame's top-left corner, the text
     // area inside it, the colours of the text and of the scroll bars (the

@@ -115,7 +115,8 @@ TEST_F(LineReader, SeekSizeAndPosition) {
     std::string buffer(82, ' ');
     ReadLine(pc.machine, handle, buffer);
     EXPECT_EQ(FileSize(pc.machine, handle), 22);
-    EXPECT_EQ(FilePosition(pc.machine, handle), 7);  // the size left the position
+    EXPECT_EQ(KnownFileSize(pc.machine, handle), 22);
+    EXPECT_EQ(FilePosition(pc.machine, handle), 7);  // the sizes left the position
     EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "second");
 
     SeekFile(pc.machine, handle, 7);
@@ -147,6 +148,8 @@ TEST_F(LineReader, TheStandardHandlesAndBadHandlesAreRefused) {
         EXPECT_EQ(AtEndOfFile(pc.machine, bad), -1);
         EXPECT_EQ(Code(), 52);
         EXPECT_EQ(FileSize(pc.machine, bad), -1);
+        EXPECT_EQ(Code(), 52);
+        EXPECT_EQ(KnownFileSize(pc.machine, bad), -1);
         EXPECT_EQ(Code(), 52);
         EXPECT_EQ(FilePosition(pc.machine, bad), -1);
         EXPECT_EQ(Code(), 52);

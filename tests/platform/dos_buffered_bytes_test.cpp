@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -131,6 +132,75 @@ TEST_F(BufferedBytes, MovesBeforeTheStartOrPastTheLargestPositionAreRefused) {
     EXPECT_EQ(Read(4), "");  // far past the end: nothing there
     EXPECT_EQ(files().MoveFilePointer(handle, 1, 1).error, dos_error::kNegativeSeek);
     EXPECT_EQ(files().GetExtendedError(), dos_error::kNegativeSeek);
+}
+
+// The size a caller following the file asks for at every key: looked at on
+// the host once after each poll, together with the buffer's own check.
+TEST_F(BufferedBytes, TheKnownSizeIsLookedAtOnceAfterEachPoll) {
+    const auto size = [&] { return files().KnownFileSize(handle); };
+    const auto length = static_cast<int64_t>(text.size());
+    EXPECT_EQ(size().value, length);
+    EXPECT_EQ(Read(82).substr(0, 6), "row 0\n");
+    {
+        std::ofstream out(tree.Root() / "rows.txt", std::ios::binary | std::ios::app);
+        out << "row 10000\n";
+    }
+    const uint64_t calls = files().HostCalls();
+    EXPECT_EQ(size().value, length);  // no poll since the read looked
+    EXPECT_EQ(files().HostCalls(), calls);
+
+    pc.machine.PollHost();  // the program waited: the file may have changed
+    EXPECT_EQ(size().value, length + 10);
+    EXPECT_EQ(size().value, length + 10);
+    EXPECT_EQ(files().HostCalls(), calls + 1);
+    // The file was written: the next read fills the buffer again. After the
+    // next poll one look serves both the size and the reads the buffer holds.
+    EXPECT_EQ(Read(82).size(), 82u);
+    pc.machine.PollHost();
+    const uint64_t afterPoll = files().HostCalls();
+    EXPECT_EQ(size().value, length + 10);
+    EXPECT_EQ(Read(82).size(), 82u);
+    EXPECT_EQ(files().HostCalls(), afterPoll + 1);
+
+    fs::resize_file(tree.Root() / "rows.txt", 12);
+    pc.machine.PollHost();
+    EXPECT_EQ(size().value, 12);
+    EXPECT_EQ(files().KnownFileSize(19).error, dos_error::kInvalidHandle);
+}
+
+TEST_F(BufferedBytes, AReadThatFindsMoreBytesOrTheEndSoonerCorrectsTheKnownSize) {
+    EXPECT_EQ(Read(4), "row ");
+    {
+        std::ofstream out(tree.Root() / "rows.txt", std::ios::binary | std::ios::app);
+        out << "more\n";
+    }
+    // Past what the buffer holds the read goes to the host and finds the
+    // new bytes; no poll came between.
+    ASSERT_TRUE(files().MoveFilePointer(handle, 0, static_cast<int64_t>(text.size())).Ok());
+    EXPECT_EQ(Read(82), "more\n");
+    EXPECT_EQ(files().KnownFileSize(handle).value, static_cast<int64_t>(text.size()) + 5);
+    fs::resize_file(tree.Root() / "rows.txt", 100);
+    ASSERT_TRUE(files().MoveFilePointer(handle, 0, 90).Ok());
+    std::vector<uint8_t> big(40000);
+    EXPECT_EQ(files().Read(handle, big).value, 10);  // a large read, straight from the host
+    EXPECT_EQ(files().KnownFileSize(handle).value, 100);
+}
+
+// A file cut and written again within one tick of the clock that stamps it
+// shows the same modification time: its shrinking alone must drop what the
+// buffer holds, or the old bytes would be read as the new.
+TEST_F(BufferedBytes, AFileThatShrankIsReadAgainEvenWithTheSameTimeStamp) {
+    const fs::path path = tree.Root() / "rows.txt";
+    EXPECT_EQ(Read(8), "row 0\nro");
+    const auto stamp = fs::last_write_time(path);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "NEW 0\nNEW 1\n";
+    }
+    fs::last_write_time(path, stamp);
+    pc.machine.PollHost();
+    ASSERT_TRUE(files().MoveFilePointer(handle, 0, 0).Ok());
+    EXPECT_EQ(Read(12), "NEW 0\nNEW 1\n");
 }
 
 }  // namespace

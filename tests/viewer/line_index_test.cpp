@@ -201,6 +201,84 @@ TEST(LineIndex, CostsFewBytesALineAndKeepsEveryStart) {
     }
 }
 
+TEST(LineIndex, CountsTheLinesThatStartBeforeAnOffset) {
+    LineIndex index;
+    // Lines of 10 bytes, then two empty lines at the end (the file's end as
+    // a short window reads it, one start recorded for each row).
+    for (int64_t k = 1; k <= 5; ++k)
+        index.Record(k, 1 + (k - 1) * 10);
+    index.Record(6, 41);
+    index.Record(7, 41);
+    struct Case {
+        int64_t end;
+        int64_t lines;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{10, 1}, Case{11, 2}, Case{40, 4},
+                         Case{41, 7}, Case{int64_t{1} << 40, 7}}) {
+        EXPECT_EQ(index.CountStartingBefore(c.end), c.lines) << "end " << c.end;
+    }
+    EXPECT_EQ(LineIndex{}.CountStartingBefore(100), 0);
+}
+
+// A table cut back and recorded on holds what a table recorded afresh with
+// the same starts holds, whatever kind of block the cut falls in, and the
+// room of the blocks it dropped is used again.
+TEST(LineIndex, ATruncatedTableRecordsOnAsAFreshOne) {
+    const int64_t block = LineIndex::kBlockLines;
+    struct Case {
+        std::string what;
+        int64_t lines;   // recorded first
+        int64_t length;  // of each line
+        int64_t kept;    // after the cut
+    };
+    const std::vector<Case> cases{
+        {"inside a narrow group", 3 * block, 60, block + 21},
+        {"at a group's start", 3 * block, 60, block + 32},
+        {"at a group's end", 3 * block, 60, block + 16},
+        {"at a block's end", 3 * block, 60, 2 * block},
+        {"at a block's first line", 3 * block, 60, 2 * block + 1},
+        {"inside a wide block", 3 * block, 3000, 2 * block + 100},
+        {"among starts 4 GiB apart", 40, int64_t{5} << 30, 17},
+        {"down to line 1", 2 * block, 60, 1},
+        {"to nothing", 2 * block, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineIndex cut, fresh;
+        for (int64_t k = 1; k <= c.lines; ++k)
+            cut.Record(k, 1 + (k - 1) * c.length);
+        const size_t bytesBefore = cut.BytesUsed();
+        cut.Truncate(c.kept);
+        ASSERT_EQ(cut.Count(), c.kept);
+        EXPECT_FALSE(cut.Known(c.kept + 1));
+        // The file changed: the lines after the cut are shorter now, and as
+        // many are recorded again.
+        std::vector<int64_t> starts;
+        for (int64_t k = 1; k <= c.kept; ++k)
+            starts.push_back(1 + (k - 1) * c.length);
+        int64_t next = starts.empty() ? 1 : starts.back() + 7;
+        for (int64_t k = c.kept + 1; k <= c.lines; ++k, next += 7)
+            starts.push_back(next);
+        for (size_t k = 0; k < starts.size(); ++k) {
+            const auto line = static_cast<int64_t>(k) + 1;
+            if (line > c.kept) cut.Record(line, starts[k]);
+            fresh.Record(line, starts[k]);
+        }
+        ASSERT_EQ(cut.Count(), fresh.Count());
+        for (int64_t line = 1; line <= fresh.Count(); ++line)
+            ASSERT_EQ(cut.Start(line), fresh.Start(line)) << "line " << line;
+        // Cut and recorded on again and again, as a log cut and written
+        // anew, the table takes no more room than at first.
+        for (int again = 0; again < 20; ++again) {
+            cut.Truncate(c.kept);
+            for (int64_t line = c.kept + 1; line <= c.lines; ++line)
+                cut.Record(line, starts[static_cast<size_t>(line - 1)]);
+        }
+        ASSERT_EQ(cut.Count(), c.lines);
+        EXPECT_LE(cut.BytesUsed(), std::max(bytesBefore, fresh.BytesUsed()));
+    }
+}
+
 TEST(TablePages, PiecesAreDistinctAlignedAndKeepWhatIsWrittenInThem) {
     // Past the small pieces into several of the largest, in sizes that do
     // not divide a piece.
