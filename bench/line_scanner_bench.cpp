@@ -49,7 +49,7 @@ void Scan(benchmark::State& state, bool avx2) {
     for (auto _ : state) {
         LineIndex index;
         index.Record(1, 1);
-        LineScanner scanner(0);
+        LineScanner scanner(0, FileText::Bytes);
         longest = 0;
         ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t base) {
             // Blocks follow one another: the unfinished line stays behind

@@ -83,6 +83,32 @@ size_t CopyAndFindLineEnd(const uint8_t* from, uint8_t* to, size_t n) {
     return end != nullptr ? static_cast<size_t>(end - from) : n;
 }
 
+// Moves the file pointer past an LF that stands at it, as the end of the
+// CR before it; false, with the error mapped, when the look fails.
+bool SkipLineFeed(DosLayerFrame& frame, uint16_t h) {
+    Machine& pc = frame.pc;
+    DosFileSystem& files = pc.Files();
+    if (const auto ahead = files.BufferedBytes(h); !ahead.empty()) {
+        if (ahead[0] != kLineFeed) return true;
+        const auto moved =
+            DosCall(frame, [&] { return files.MoveFilePointer(h, kFromPosition, 1); });
+        if (moved && !moved->Ok()) MapDosError(pc, moved->error);
+        return moved && moved->Ok();
+    }
+    auto& target = frame.state.findBuffer;
+    const auto read =
+        DosCall(frame, [&] { return files.Read(h, std::span<uint8_t>(target.data(), 1)); });
+    if (!read) return false;
+    if (!read->Ok()) {
+        MapDosError(pc, read->error);
+        return false;
+    }
+    if (read->value == 0 || target[0] == kLineFeed) return true;
+    const auto back = DosCall(frame, [&] { return files.MoveFilePointer(h, kFromPosition, -1); });
+    if (back && !back->Ok()) MapDosError(pc, back->error);
+    return back && back->Ok();
+}
+
 }  // namespace
 
 void OpenFile(Machine& pc, const std::string& name, int16_t& handle) {
@@ -146,11 +172,22 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
     }
 
     size_t length = r;
+    // Whether an LF follows a CR that is the last byte read: only the next
+    // byte tells, looked at once the pointer stands past the CR.
+    bool lookForLineFeed = false;
     if (end != nullptr) {
-        // A CR takes the byte after it as its LF unseen; an LF found first
-        // ends the line alone.
+        // A CR ends its line, and so does the LF after it; an LF ends one
+        // alone. A CR followed by anything else leaves that byte to the next
+        // line.
         length = static_cast<size_t>(end - source);
-        const size_t used = length + (*end == kCarriageReturn ? 2 : 1);
+        size_t used = length + 1;
+        if (*end == kCarriageReturn) {
+            if (used < r) {
+                used += source[used] == kLineFeed ? 1 : 0;
+            } else {
+                lookForLineFeed = r == n;  // a short read ended at the end of the file
+            }
+        }
         back -= static_cast<int64_t>(r - used);
     }
     if (back != 0 || end != nullptr) {
@@ -160,6 +197,9 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
             if (moved) MapDosError(pc, moved->error);
             return std::string(reinterpret_cast<const char*>(source), length);
         }
+    }
+    if (lookForLineFeed && !SkipLineFeed(frame, h)) {
+        return std::string(reinterpret_cast<const char*>(source), length);
     }
     if (length > 0 && source[length - 1] == kEndOfFileMark) --length;
     if (length == 0) return {};

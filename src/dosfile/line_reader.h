@@ -14,7 +14,7 @@ class Machine;
 void OpenFile(Machine& pc, const std::string& name, int16_t& handle);
 // The next line, or piece of a line no longer than the buffer (code 83 when
 // the line goes on); the empty string with code 62 at the end of the file. A
-// line ends at CR (and the byte after it) or at a lone LF.
+// line ends at a CR, at a CR and the LF after it, or at an LF alone.
 std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer);
 void SeekFile(Machine& pc, int16_t handle, int64_t offset);
 int16_t AtEndOfFile(Machine& pc, int16_t handle);   // -1 when nothing is left

@@ -96,7 +96,7 @@ void NoteLines(ViewerState& v, int64_t base, std::span<const uint32_t> offsets) 
     SeekFile(pc, v.Handle, lineStart);
     LineRead read;
     if (!ReadIndexLine(pc, v, lineStart + 1, read)) return false;
-    v.LongestLine = std::max(v.LongestLine, PreparedLength(v.IndexLine));
+    v.LongestLine = std::max(v.LongestLine, PreparedLength(v.IndexLine, v.Text));
     NoteLine(v, read.nextStart);
     return read.nextStart == next + 1;
 }
@@ -124,7 +124,7 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
 
     IndexerBlock& shared = pc.State<IndexerBlock>();
     uint8_t* const room = shared.Room();
-    LineScanner scanner(first);
+    LineScanner scanner(first, v.Text);
     int64_t base = first;       // the offset of the first byte kept or read
     size_t kept = 0;            // bytes of an unfinished line carried ...
     size_t readAt = 0;          // ... to just before this page boundary of the room
@@ -221,7 +221,7 @@ void IndexNextLine(Machine& pc, ViewerState& v) {
     }
     LineRead read;
     if (!ReadIndexLine(pc, v, v.LineStarts.Start(v.IndexedCount), read)) return;
-    PrepareLine(v.IndexLine, v.Filter);
+    PrepareLine(v.IndexLine, v.Filter, v.Text);
     v.LongestLine = std::max(v.LongestLine, StringLength(v.IndexLine));
     NoteLine(v, read.nextStart);
 }

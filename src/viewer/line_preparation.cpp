@@ -7,6 +7,7 @@
 #include "dosfile/line_reader.h"
 #include "screen/console.h"
 #include "viewer/string_helpers.h"
+#include "viewer/utf8_line.h"
 #include "viewer/viewer_state.h"
 
 namespace orvante {
@@ -43,8 +44,12 @@ std::string ExpandTabs(std::string text, int16_t tabWidth) {
     return work;
 }
 
-void PrepareLine(std::string& line, int16_t filter) {
+void PrepareLine(std::string& line, int16_t filter, FileText text) {
     if (line.empty()) return;
+    if (text == FileText::Utf8) {
+        PrepareUtf8Line(line, filter);
+        return;
+    }
     line = ExpandTabs(std::move(line), kTabWidth);
     if (line.size() > static_cast<size_t>(kMaxPreparedLength)) {
         line.resize(static_cast<size_t>(kMaxPreparedLength));
@@ -55,7 +60,8 @@ void PrepareLine(std::string& line, int16_t filter) {
     }
 }
 
-int32_t PreparedLength(std::string_view raw) {
+int32_t PreparedLength(std::string_view raw, FileText text) {
+    if (text == FileText::Utf8) return PreparedUtf8Length(raw);
     if (std::memchr(raw.data(), '\t', raw.size()) == nullptr) {
         return static_cast<int32_t>(std::min<size_t>(raw.size(), kMaxPreparedLength));
     }
@@ -77,7 +83,8 @@ void StringSpaceGuard(Machine& pc) {
 }
 
 LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst) {
-    constexpr size_t kKeep = static_cast<size_t>(kMaxPreparedLength);
+    const size_t keep = static_cast<size_t>(kMaxPreparedLength) *
+                        static_cast<size_t>(MostBytesPerCharacter(v.Text));
     line.clear();
     bool tabDropped = false;
     int16_t code = 0;
@@ -85,9 +92,10 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
         if (!first || guardFirst == GuardFirstPiece::Yes) StringSpaceGuard(pc);
         const std::string piece = ReadLine(pc, v.Handle, v.ReadBuffer);
         code = DosErrorCode(pc);
-        // Each raw character gives at least one prepared one, so the first
-        // kKeep raw bytes hold everything that is kept of the prepared line.
-        const size_t room = kKeep - std::min(line.size(), kKeep);
+        // Each character gives at least one prepared one and takes at most
+        // MostBytesPerCharacter bytes, so the first keep raw bytes hold
+        // everything that is kept of the prepared line.
+        const size_t room = keep - std::min(line.size(), keep);
         line.append(piece, 0, room);
         if (piece.size() > room && !tabDropped &&
             std::memchr(piece.data() + room, '\t', piece.size() - room) != nullptr) {

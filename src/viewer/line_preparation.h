@@ -20,6 +20,17 @@ constexpr int16_t kTabWidth = 8;
 // of at most this many bytes, and a Ctrl-Z ending a piece is dropped.
 constexpr size_t kReadBufferLength = 82;
 
+// How a file's bytes become the characters the window shows, decided once
+// when the file is opened (text_detection.h): each byte one character, or
+// each UTF-8 sequence one character of the PC's code page.
+enum class FileText : uint8_t { Bytes, Utf8 };
+
+// The most bytes one shown character takes in the file: so many raw bytes
+// are read and kept to prepare the longest line the viewer keeps.
+constexpr int32_t MostBytesPerCharacter(FileText text) {
+    return text == FileText::Utf8 ? 4 : 1;
+}
+
 // Thrown by the string-space guard after it stored code 14: the viewer
 // leaves at once, in the middle of whatever it was reading, and ViewFile
 // returns to its caller with the window, the arrays and the file as they are.
@@ -34,11 +45,12 @@ std::string ExpandTabs(std::string text, int16_t tabWidth);
 // The display form of a raw line: tabs expanded to 8-column stops, cut to
 // kMaxPreparedLength, and with filter nonzero bit 7 cleared and every
 // control character shown as a blank (tabs first, so a tab always becomes
-// blanks while a tab with bit 7 set becomes one blank).
-void PrepareLine(std::string& line, int16_t filter);
+// blanks while a tab with bit 7 set becomes one blank). A UTF-8 line is
+// taken a character at a time instead (utf8_line.h).
+void PrepareLine(std::string& line, int16_t filter, FileText text);
 
 // The length PrepareLine would give the raw line, without building it.
-int32_t PreparedLength(std::string_view raw);
+int32_t PreparedLength(std::string_view raw, FileText text);
 
 // Stops the viewer with code 14 when string space is below the reserve.
 void StringSpaceGuard(Machine& pc);

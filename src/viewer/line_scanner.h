@@ -29,33 +29,35 @@ struct ScannedLines {
 };
 
 // Finds line starts in a file's bytes, block after block, as the line reader
-// finds them: a line ends at its first CR or LF; a CR takes the byte after it
-// as its LF unseen (so the next line starts two bytes on, even when that
-// byte is in the next block or past the end of the file); an LF ends the line
-// alone.
+// finds them: a line ends at its first CR or LF, and an LF right after the
+// CR belongs to that end; a CR followed by anything else leaves that byte to
+// the next line. A CR that ends the bytes at hand is settled by the first
+// byte of the next ones (or by the end of the file).
 //
 // On the way it raises the longest prepared length of the lines it found.
 // A line's raw length plus 7 for each of its tabs bounds its prepared
-// length, so only a line whose bound passes the longest so far is measured,
-// on its bytes. Such a line with a Ctrl-Z (which the reader drops at the
-// end of a piece), and one longer than the bytes at hand with both a tab and
-// a character 0, are left to the reader.
+// length (a character of a UTF-8 file takes at least one byte), so only a
+// line whose bound passes the longest so far is measured, on its bytes.
+// Such a line with a Ctrl-Z (which the reader drops at the end of a piece),
+// and one longer than the bytes at hand with both a tab and a character 0,
+// are left to the reader.
 //
 // The bytes are tested 64 at a time (AVX2 when the processor has it, else
-// SSE2 where there is one). Text mostly holds no CR right after a CR: a run
-// of such chunks is scanned in two passes, the first noting where each line
-// ends and how many tabs lie in the chunks up to it, the second bounding the
-// lines of the run at once and taking them one after the other, so that
-// neither pass waits on a branch it cannot foresee. Any other chunk is taken
-// byte event by byte event.
+// SSE2 where there is one), a run of chunks in two passes: the first notes
+// where each line ends and how many tabs lie in the chunks up to it, the
+// second bounds the lines of the run at once and takes them one after the
+// other, so that neither pass waits on a branch it cannot foresee. The last
+// bytes of a block, fewer than a chunk, are taken byte event by byte event.
 class LineScanner {
 public:
     // Whether the AVX2 path may be taken where the processor has it; tests
     // turn it off to run the SSE2 path on a processor that has both.
     static void AllowAvx2(bool allowed) { Avx2Allowed() = allowed; }
 
-    // Starts at the line that begins at offset lineStart.
-    explicit LineScanner(int64_t lineStart) : lineStart_(lineStart), scannedTo_(lineStart) {}
+    // Starts at the line that begins at offset lineStart, in a file whose
+    // bytes are shown as text says.
+    LineScanner(int64_t lineStart, FileText text)
+        : lineStart_(lineStart), scannedTo_(lineStart), text_(text) {}
 
     // The start of the line not yet ended, and how far the bytes are read.
     int64_t LineStart() const { return lineStart_; }
@@ -69,19 +71,28 @@ public:
     // the scan stops there, and the scanner is not to be used again.
     template <class OnLines>
     bool Scan(std::span<const uint8_t> bytes, int64_t base, int32_t& longest, OnLines&& onLines) {
-        const Block block{bytes.data(), base, base + static_cast<int64_t>(bytes.size())};
+        const Block block{bytes.data(), base, base + static_cast<int64_t>(bytes.size()), text_};
         const size_t n = bytes.size();
+        if (block.end <= scannedTo_) return true;  // nothing new
         // The state lives in locals while the bytes are scanned.
         State s{lineStart_, tabs_, hasZero_, hasCtrlZ_};
         size_t i = static_cast<size_t>(scannedTo_ - base);
         bool go = true;
+        // The CR that ended the bytes before ends its line here, with the
+        // LF that follows it if one does.
+        if (crPending_) {
+            crPending_ = false;
+            go = EndLine(block, s, scannedTo_ - 1, longest, onLines);
+        }
+        if (go) {
 #if defined(ORVANTE_SCANNER_AVX2)
-        if (HasAvx2()) {
-            go = ChunksAvx2(block, i, s, longest, onLines);
-        } else
+            if (HasAvx2()) {
+                go = ChunksAvx2(block, i, s, longest, onLines);
+            } else
 #endif
-        {
-            go = Chunks<Sse2Bytes>(block, i, s, longest, onLines);
+            {
+                go = Chunks<Sse2Bytes>(block, i, s, longest, onLines);
+            }
         }
         if (go && i < n) {
             EventMasks tail;
@@ -96,7 +107,11 @@ public:
         tabs_ = s.tabs;
         hasZero_ = s.hasZero;
         hasCtrlZ_ = s.hasCtrlZ;
-        if (go) scannedTo_ = block.end;
+        if (go) {
+            scannedTo_ = block.end;
+            // A CR as the last byte left its line open; it is the line's end.
+            crPending_ = block.data[n - 1] == '\r' && s.lineStart < block.end;
+        }
         return go;
     }
 
@@ -106,10 +121,11 @@ public:
     template <class OnLines>
     bool LastLine(std::span<const uint8_t> bytes, int64_t base, int32_t& longest,
                   OnLines&& onLines) const {
-        const Block block{bytes.data(), base, base + static_cast<int64_t>(bytes.size())};
+        const Block block{bytes.data(), base, base + static_cast<int64_t>(bytes.size()), text_};
         if (lineStart_ >= block.end) return true;
         const State s{lineStart_, tabs_, hasZero_, hasCtrlZ_};
-        const bool measured = Measure(block, s, block.end, longest);
+        // The line ends at the file's end, or at the CR that ended the file.
+        const bool measured = Measure(block, s, block.end - (crPending_ ? 1 : 0), longest);
         const auto next = static_cast<uint32_t>(bytes.size());
         return onLines(ScannedLines{base, {&next, 1}, !measured});
     }
@@ -130,6 +146,7 @@ private:
         const uint8_t* data;
         int64_t base;  // the offset of data[0]
         int64_t end;
+        FileText text;
     };
     struct State {
         int64_t lineStart;
@@ -155,38 +172,16 @@ private:
         uint32_t tabs[kRunEnds];
     };
 
-    // For the byte-event path: the tabs, the other control characters up to
-    // 1Ah (line ends mostly), and of those the CRs.
+    // For the byte-event path: the tabs, and the other control characters
+    // up to 1Ah (line ends mostly).
     struct EventMasks {
         uint64_t tabs = 0;
         uint64_t others = 0;
-        uint64_t crs = 0;
         void Add(uint8_t c, int k) {
             tabs |= static_cast<uint64_t>(c == '\t') << k;
             others |= static_cast<uint64_t>(c <= kCtrlZ && c != '\t') << k;
-            crs |= static_cast<uint64_t>(c == '\r') << k;
         }
     };
-
-    static EventMasks EventMasks64(const uint8_t* p) {
-        EventMasks m;
-#if defined(__SSE2__)
-        const __m128i tab = _mm_set1_epi8('\t');
-        const __m128i top = _mm_set1_epi8(static_cast<char>(kCtrlZ));
-        const __m128i cr = _mm_set1_epi8('\r');
-        for (int k = 0; k < 4; ++k) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            const __m128i t = _mm_cmpeq_epi8(x, tab);
-            m.tabs |= Bits16(t, k);
-            m.others |= Bits16(_mm_andnot_si128(t, _mm_cmpeq_epi8(_mm_min_epu8(x, top), x)), k);
-            m.crs |= Bits16(_mm_cmpeq_epi8(x, cr), k);
-        }
-#else
-        for (int k = 0; k < 64; ++k)
-            m.Add(p[k], k);
-#endif
-        return m;
-    }
 
 #if defined(__SSE2__)
     static uint64_t Bits16(__m128i v, int k) {
@@ -316,60 +311,60 @@ private:
 
 
     // The first pass over the run of chunks from data[at] on, up to
-    // kRunChunks of them: where each line ends. false when the run holds a
-    // CR that another CR takes as its LF, which the second pass cannot take.
-    // taken says whether the run's first byte is the one a CR before it took
-    // (that line was noted by the run before).
+    // kRunChunks of them: where each line ends. lfTaken says whether the
+    // run's first byte is the LF of a CR LF whose line the bytes before it
+    // ended.
     //
-    // The lines are found by the last byte of their line end: an LF that
-    // no CR took, or the byte a CR takes. The next line starts right after
-    // it, so each start is one bit scan away. A CR at the end of a chunk
-    // takes the first byte of the next, so its line is noted there, and at
-    // the end of the run it is noted on its own.
+    // The lines are found by the first byte of the line after them: the
+    // byte after an LF, or after a CR that no LF follows. So each next start
+    // is one bit scan away, and the bits of a chunk need only the last byte
+    // of the chunk before. A line end in the run's last byte is noted on its
+    // own; a CR there that ends the block waits for the bytes after it.
     template <class Bytes>
-    [[gnu::always_inline]] static bool FindRunEnds(const Block& block, size_t at, size_t chunks,
-                                                   uint64_t taken, RunEnds& ends, size_t& count,
+    [[gnu::always_inline]] static void FindRunEnds(const Block& block, size_t at, size_t chunks,
+                                                   uint64_t lfTaken, RunEnds& ends, size_t& count,
                                                    uint32_t& tabs) {
         Bytes bytes;
-        uint64_t takenCrs = 0;
-        uint64_t notedBefore = taken;
+        uint64_t lfBefore = 0, crBefore = 0;  // the chunk before ended in an LF, a CR
         uint32_t chunkTabs = 0;
         count = 0;
         tabs = 0;
         for (size_t c = 0; c < chunks; ++c, at += 64) {
             const ChunkMasks m = bytes.Load(block.data + at);
-            const uint64_t takenHere = (m.crs << 1) | taken;
-            takenCrs |= m.crs & takenHere;
-            uint64_t lastOfEnds = (m.lfs | takenHere) & ~notedBefore;
-            notedBefore = 0;
-            taken = m.crs >> 63;
-            const uint32_t lines = Bytes::Count(lastOfEnds);
+            const uint64_t lfs = m.lfs & ~lfTaken;
+            lfTaken = 0;
+            uint64_t starts = (lfs << 1 | lfBefore) | ((m.crs << 1 | crBefore) & ~m.lfs);
+            lfBefore = lfs >> 63;
+            crBefore = m.crs >> 63;
+            const uint32_t lines = Bytes::Count(starts);
             const uint32_t tabsAfter = tabs + Bytes::Count(m.tabs);
             chunkTabs = tabs | tabsAfter << 16;
             // Two lines are noted whether they are there or not: mostly
             // there are no more, and the count says how many hold.
-            const auto after = static_cast<uint32_t>(at) + 1;
-            const auto next = [&](uint64_t bits) { return after + Bytes::Lowest(bits); };
-            ends.next[count] = next(lastOfEnds);
+            const auto first = static_cast<uint32_t>(at);
+            const auto next = [&](uint64_t bits) { return first + Bytes::Lowest(bits); };
+            ends.next[count] = next(starts);
             ends.tabs[count] = chunkTabs;
-            lastOfEnds &= lastOfEnds - 1;
-            ends.next[count + 1] = next(lastOfEnds);
+            starts &= starts - 1;
+            ends.next[count + 1] = next(starts);
             ends.tabs[count + 1] = chunkTabs;
             if (lines > 2) [[unlikely]] {
                 for (uint32_t k = 2; k < lines; ++k) {
-                    lastOfEnds &= lastOfEnds - 1;
-                    ends.next[count + k] = next(lastOfEnds);
+                    starts &= starts - 1;
+                    ends.next[count + k] = next(starts);
                     ends.tabs[count + k] = chunkTabs;
                 }
             }
             count += lines;
             tabs = tabsAfter;
         }
-        // A CR ends the run: the line after it starts two bytes on.
-        ends.next[count] = static_cast<uint32_t>(at) + 1;
+        // The line after an end in the run's last byte starts where the run
+        // ends, or a byte later past the LF after a CR.
+        const bool more = static_cast<int64_t>(at) < block.end - block.base;
+        const uint64_t lfAfter = more && block.data[at] == '\n' ? 1 : 0;
+        ends.next[count] = static_cast<uint32_t>(at) + static_cast<uint32_t>(crBefore & lfAfter);
         ends.tabs[count] = chunkTabs;
-        count += taken;
-        return takenCrs == 0;
+        count += lfBefore | (crBefore & (more ? 1 : 0));
     }
 
     // The whole 64-byte chunks from data[i] on; i is left at the first byte
@@ -389,19 +384,10 @@ private:
         };
         while (at + 64 <= n) {
             const size_t chunks = std::min(kRunChunks, (n - at) / 64);
-            // Whether the run's first byte is the one a CR before it took.
-            const int64_t skip = state.lineStart - (block.base + static_cast<int64_t>(at));
+            const bool lfTaken = state.lineStart == block.base + static_cast<int64_t>(at) + 1;
             size_t count = 0;
             uint32_t tabs = 0;
-            if (skip > 1 || !FindRunEnds<Bytes>(block, at, chunks, skip == 1 ? 1 : 0, ends, count,
-                                                tabs)) {
-                // Taken byte event by byte event.
-                for (size_t c = 0; c < chunks; ++c, at += 64) {
-                    if (!Events(block, at, EventMasks64(block.data + at), state, longest, onLines))
-                        return stopAt(at);
-                }
-                continue;
-            }
+            FindRunEnds<Bytes>(block, at, chunks, lfTaken ? 1 : 0, ends, count, tabs);
 
             // The second pass: the lines the first found, in order. The
             // first carries what the run before left; the others start
@@ -428,8 +414,7 @@ private:
 
     // Where the line that ends just before offset next (in the block)
     // ends: at the CR two bytes before, when that CR lies in the line (from
-    // lineStart on), else at the byte before. In a two-pass run no CR is
-    // taken by a CR, so a CR in the line is its end.
+    // lineStart on; it is then the CR of a CR LF), else at the byte before.
     static uint32_t EndBefore(const Block& block, uint32_t next, int64_t lineStart) {
         const int64_t cr = block.base + next - 2;
         return cr >= lineStart && cr >= block.base && block.data[next - 2] == '\r' ? next - 2
@@ -497,40 +482,47 @@ private:
         return true;
     }
 
-    // The 64 (or fewer) bytes at data[i], byte event by byte event: each
-    // line that ends in them. The bound counts all the chunk's tabs for
-    // every line ending in it, and the line's tabs in the chunks before:
-    // looser than the line's own tabs, and far cheaper than counting them
-    // line by line.
+    // The bytes at data[i], fewer than 64, byte event by byte event: each
+    // line that ends in them. The bound counts all their tabs for every line
+    // ending in them, and the line's tabs in the chunks before: looser than
+    // the line's own tabs, and far cheaper than counting them line by line.
     template <class OnLines>
     static bool Events(const Block& block, size_t i, EventMasks m, State& s, int32_t& longest,
                        OnLines& onLines) {
         const int64_t at = block.base + static_cast<int64_t>(i);
         const uint8_t* chunk = block.data + i;
         const int64_t chunkTabs = Ones(m.tabs);
-        // Mostly each CR here ends a line and takes the byte after it: when
-        // no byte of the chunk is taken yet and no CR follows a CR, those
-        // bytes are passed over at once. (Otherwise the start test below
-        // passes over them one by one.)
-        if (s.lineStart <= at && (m.crs & (m.crs << 1)) == 0) m.others &= ~(m.crs << 1);
         for (; m.others != 0; m.others &= m.others - 1) {
             const int k = std::countr_zero(m.others);
             const int64_t pos = at + k;
-            if (pos < s.lineStart) continue;  // the byte a CR took as its LF
+            if (pos < s.lineStart) continue;  // the LF of a CR LF
             const uint8_t c = chunk[k];
             if (c != '\r' && c != '\n') {
                 if (c == kCtrlZ) s.hasCtrlZ = true;
                 if (c == '\0') s.hasZero = true;
                 continue;
             }
+            if (pos + 1 == block.end && c == '\r') continue;  // the next bytes tell
             s.tabs += chunkTabs;
-            const bool measured = Measure(block, s, pos, longest);
-            const auto next = static_cast<uint32_t>(pos - block.base + (c == '\r' ? 2 : 1));
-            s = {block.base + next, 0, false, false};
-            if (!onLines(ScannedLines{block.base, {&next, 1}, !measured})) return false;
+            if (!EndLine(block, s, pos, longest, onLines)) return false;
         }
         s.tabs += chunkTabs;
         return true;
+    }
+
+    // Ends the current line at the CR or LF at offset end, which a byte of
+    // the block follows (an LF there, after a CR, belongs to the line end):
+    // raises longest by the line and tells onLines where the next starts.
+    template <class OnLines>
+    static bool EndLine(const Block& block, State& s, int64_t end, int32_t& longest,
+                        OnLines& onLines) {
+        const bool measured = Measure(block, s, end, longest);
+        const int64_t after = end + 1;
+        const bool crLf = (end < block.base || block.data[end - block.base] == '\r') &&
+                          block.data[after - block.base] == '\n';
+        const auto next = static_cast<uint32_t>(after - block.base + (crLf ? 1 : 0));
+        s = {block.base + next, 0, false, false};
+        return onLines(ScannedLines{block.base, {&next, 1}, !measured});
     }
 
     // Raises longest by the current line, which ends at offset end; false
@@ -545,7 +537,7 @@ private:
         const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * s.tabs, kMaxPreparedLength);
         if (bound <= longest) [[likely]] return true;
         const State line = WithOddBytes(block, s, block.base, end);
-        if (line.hasCtrlZ) return FillsWhatIsKept(line, raw, longest);
+        if (line.hasCtrlZ) return FillsWhatIsKept(block, line, raw, longest);
         return MeasureBytes(block, line, raw, longest);
     }
 
@@ -585,12 +577,18 @@ private:
         return s;
     }
 
+    // Whether the raw bytes are surely enough for the characters the viewer
+    // keeps of a line, however many bytes each of them takes.
+    static bool FillTheCut(const Block& block, int64_t raw) {
+        return raw >= int64_t{kMaxPreparedLength} * MostBytesPerCharacter(block.text);
+    }
+
     // A line with a Ctrl-Z: the reader drops at most one for each piece it
     // reads, so a line long enough still fills the part the viewer keeps,
     // unless a tab and a 0 end its expansion early. Any other is read.
-    static bool FillsWhatIsKept(const State& s, int64_t raw, int32_t& longest) {
+    static bool FillsWhatIsKept(const Block& block, const State& s, int64_t raw, int32_t& longest) {
         const auto pieces = static_cast<int64_t>((raw + kReadBufferLength - 1) / kReadBufferLength);
-        if ((s.tabs != 0 && s.hasZero) || raw - pieces < kMaxPreparedLength) return false;
+        if ((s.tabs != 0 && s.hasZero) || !FillTheCut(block, raw - pieces)) return false;
         longest = kMaxPreparedLength;
         return true;
     }
@@ -601,8 +599,8 @@ private:
         if (s.lineStart >= block.base) {
             const auto* first =
                 reinterpret_cast<const char*>(block.data + (s.lineStart - block.base));
-            length = PreparedLength(std::string_view(first, static_cast<size_t>(raw)));
-        } else if (raw < kMaxPreparedLength || (s.tabs != 0 && s.hasZero)) {
+            length = PreparedLength(std::string_view(first, static_cast<size_t>(raw)), block.text);
+        } else if (!FillTheCut(block, raw) || (s.tabs != 0 && s.hasZero)) {
             // Its first bytes are gone: only a line that fills the cut
             // without a tab and a 0 (which end the expansion) is known.
             return false;
@@ -616,6 +614,9 @@ private:
     int64_t tabs_ = 0;
     bool hasZero_ = false;
     bool hasCtrlZ_ = false;
+    // The last byte scanned is a CR that ends the line not yet ended.
+    bool crPending_ = false;
+    FileText text_;
 };
 
 }  // namespace orvante

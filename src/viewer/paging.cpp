@@ -5,6 +5,7 @@
 #include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
 #include "viewer/string_helpers.h"
+#include "viewer/text_detection.h"
 #include "viewer/viewer_state.h"
 
 namespace orvante {
@@ -13,7 +14,7 @@ namespace {
 
 void PrepareRow(ViewerState& v, int16_t row) {
     std::string& line = v.WindowLines[static_cast<size_t>(row)];
-    PrepareLine(line, v.Filter);
+    PrepareLine(line, v.Filter, v.Text);
     v.LongestLine = static_cast<int32_t>(MaxInt(v.LongestLine, StringLength(line)));
 }
 
@@ -58,7 +59,7 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
     v.LongestLine = 0;
     v.NextLine = 1;
     v.IndexedCount = 1;
-    v.LineStarts.Record(1, 1);
+    v.LineStarts.Record(1, DecideFileText(pc, v));
     // The test looks at the code the previous read left, so the read that
     // meets the end of the file still gives one more, empty, row.
     for (int16_t row = 1; row <= v.Height && DosErrorFlag(pc) == 0; ++row) {
@@ -110,7 +111,7 @@ void LineUp(Machine& pc, ViewerState& v) {
     --v.NextLine;
     SeekToLine(pc, v, v.NextLine - v.Height);
     ReadWholeLine(pc, v, v.WorkLine, GuardFirstPiece::No);
-    PrepareLine(v.WorkLine, v.Filter);
+    PrepareLine(v.WorkLine, v.Filter, v.Text);
     v.LongestLine = static_cast<int32_t>(MaxInt(v.LongestLine, StringLength(v.WorkLine)));
     ArrayRotateDown(std::span<std::string>(v.WindowLines).subspan(1), v.WorkLine, v.Height - 1);
 }

@@ -1,6 +1,7 @@
 #include "viewer/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -26,6 +27,20 @@ namespace orvante {
 namespace {
 
 constexpr int16_t kHighlightAttr = 112;  // black on white
+
+// The code page's characters from 128 on with each accented small letter
+// that has a capital beside it turned into that capital.
+constexpr auto kAccentedCapitals = [] {
+    std::array<uint8_t, 128> upper{};
+    for (size_t c = 0; c < upper.size(); ++c)
+        upper[c] = static_cast<uint8_t>(0x80 + c);
+    // é É, ä Ä, ö Ö, ü Ü, å Å, æ Æ, ç Ç, ñ Ñ
+    constexpr uint8_t kPairs[][2] = {{130, 144}, {132, 142}, {148, 153}, {129, 154},
+                                     {134, 143}, {145, 146}, {135, 128}, {164, 165}};
+    for (const auto& pair : kPairs)
+        upper[pair[0] - 0x80u] = pair[1];
+    return upper;
+}();
 // The progress box is looked at once per this many lines (a power of two):
 // often enough for a few updates a second, rarely enough to cost nothing.
 constexpr int64_t kLinesPerProgressLook = 4096;
@@ -163,8 +178,8 @@ void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSi
     SeekFile(pc, v.Handle, v.LineStarts.Start(s.SearchLine) - 1);
     ReadWholeLine(pc, v, s.ReadText, GuardFirstPiece::No);
     if (!sieve.MayHold(s.ReadText)) return;
-    PrepareLine(s.ReadText, v.Filter);
-    UpperCaseInto(s.ReadText, s.SearchLineText);
+    PrepareLine(s.ReadText, v.Filter, v.Text);
+    UpperCaseInto(s.ReadText, s.SearchLineText, v.Text);
 }
 
 // Brings the matched line into view (row 2 as a rule, row 1 for line 1, the
@@ -204,7 +219,7 @@ void ShowMatch(Machine& pc, ViewerState& v, SearchState& s, int16_t& attr) {
 
 }  // namespace
 
-void UpperCaseInto(std::string_view text, std::string& into) {
+void UpperCaseInto(std::string_view text, std::string& into, FileText fileText) {
     into.resize(text.size());
     const char* from = text.data();
     char* to = into.data();
@@ -228,11 +243,17 @@ void UpperCaseInto(std::string_view text, std::string& into) {
         const char c = from[i];
         to[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    if (fileText == FileText::Utf8) {
+        for (i = 0; i < n; ++i) {
+            const auto c = static_cast<uint8_t>(to[i]);
+            if (c >= 0x80) to[i] = static_cast<char>(kAccentedCapitals[c - 0x80]);
+        }
+    }
 }
 
 bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
     SearchProgress progress(pc, v, s.SearchLine);
-    const SearchSieve sieve(s.SearchText, v.Filter);
+    const SearchSieve sieve(s.SearchText, v.Filter, v.Text);
     LineBytes bytes(pc, v, sieve);
     int wraps = 0;
     for (int64_t lines = 1;; ++lines) {
@@ -262,7 +283,7 @@ bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
 bool SearchFor(Machine& pc, ViewerState& v, int16_t& attr, const std::string& text) {
     SearchState& s = SearchStateOf(pc);
     if (text != s.SearchText || v.NextLine != s.LastFoundNextLine) {
-        UpperCaseInto(text, s.SearchText);
+        UpperCaseInto(text, s.SearchText, v.Text);
         s.SearchLine = v.TopLine();
         s.SearchFoundBefore = 0;
         s.SearchWrapped = 0;

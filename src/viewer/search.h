@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "viewer/line_preparation.h"
+
 namespace orvante {
 
 class Machine;
@@ -30,7 +32,9 @@ bool SearchFor(Machine& pc, ViewerState& v, int16_t& attr, const std::string& te
 // or gives up (false), as the search state says.
 bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s);
 
-// Copies text with a to z turned into A to Z (nothing else changes).
-void UpperCaseInto(std::string_view text, std::string& into);
+// Copies text with a to z turned into A to Z and, in a UTF-8 file, the
+// accented letters the code page has in both cases into their capitals (é
+// É, ä Ä, ö Ö, ü Ü, å Å, æ Æ, ç Ç, ñ Ñ); nothing else changes.
+void UpperCaseInto(std::string_view text, std::string& into, FileText fileText);
 
 }  // namespace orvante

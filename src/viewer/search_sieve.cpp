@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,6 +14,7 @@ namespace orvante {
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint8_t kPlaceholder = 254;  // what a UTF-8 file shows for what the code page lacks
 
 // The high bit of every byte of x that is zero, and no other bit.
 uint64_t ZeroBytes(uint64_t x) {
@@ -33,10 +36,14 @@ int Frequency(uint8_t c) {
 
 }  // namespace
 
-SearchSieve::SearchSieve(const std::string& searchText, int16_t filter) {
+SearchSieve::SearchSieve(const std::string& searchText, int16_t filter, FileText text) {
+    const bool utf8 = text == FileText::Utf8;
     for (int b = 0; b < 256; ++b) {
         uint8_t c = static_cast<uint8_t>(b);
-        if (filter != 0) {
+        if (utf8) {
+            if (c < 32) c = ' ';
+            if (c >= 0xA0 && c < 0xC0) c = static_cast<uint8_t>(c - 0x20);
+        } else if (filter != 0) {
             c &= 0x7F;
             if (c < 32) c = ' ';
         }
@@ -44,19 +51,31 @@ SearchSieve::SearchSieve(const std::string& searchText, int16_t filter) {
         if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
         shown_[static_cast<size_t>(b)] = c;
     }
-    // The longest run without blanks.
+    // The longest run without blanks (and in a UTF-8 file without the
+    // characters that stand for more than one thing in the file).
+    const auto breaks = [&](char c) {
+        const auto code = static_cast<uint8_t>(c);
+        return code == ' ' || (utf8 && (code < 32 || code == 127 || code == kPlaceholder));
+    };
     size_t best = 0, bestLength = 0;
     for (size_t i = 0; i < searchText.size();) {
-        const size_t end = searchText.find(' ', i);
-        const size_t stop = end == std::string::npos ? searchText.size() : end;
+        size_t stop = i;
+        while (stop < searchText.size() && !breaks(searchText[stop]))
+            ++stop;
         if (stop - i > bestLength) best = i, bestLength = stop - i;
         i = stop + 1;
     }
     run_ = searchText.substr(best, bestLength);
+    if (utf8) {
+        run_ = Cp437TextToUtf8(run_);
+        for (char& c : run_)
+            c = static_cast<char>(shown_[static_cast<uint8_t>(c)]);
+    }
     if (run_.empty()) return;
     // The bytes the window shows as the run's characters: with the filter
-    // bit 7 does not count; a letter in either case.
-    keep_ = filter != 0 ? 0x7F : 0xFF;
+    // bit 7 does not count; a letter in either case, and in a UTF-8 file a
+    // continuation byte with bit 5 either way.
+    keep_ = filter != 0 && !utf8 ? 0x7F : 0xFF;
     int rarest = 1 << 30;
     for (size_t k = 0; k + 1 < run_.size(); ++k) {
         const int score =
@@ -66,7 +85,8 @@ SearchSieve::SearchSieve(const std::string& searchText, int16_t filter) {
     for (size_t k = 0; k < 2; ++k) {
         if (anchor_ + k < run_.size()) {
             const auto c = static_cast<uint8_t>(run_[anchor_ + k]);
-            set_[k] = IsUpperLetter(c) ? 0x20 : 0;
+            const bool eitherCase = IsUpperLetter(c) || (utf8 && c >= 0x80 && c < 0xA0);
+            set_[k] = eitherCase ? 0x20 : 0;
             want_[k] = static_cast<uint8_t>(c | set_[k]);
         } else {
             set_[k] = 0xFF;  // every byte

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "viewer/line_preparation.h"
+
 namespace orvante {
 
 // Tells cheaply whether a line can hold the search text at all, so that the
@@ -14,18 +16,24 @@ namespace orvante {
 // upper case, a tab as a blank). Tabs only ever widen into blanks and the
 // preparation only ever cuts a line, so a line without that run cannot hold
 // the text; it works the same on a line as read and on one prepared.
+//
+// In a UTF-8 file the run is looked for as the UTF-8 bytes of its
+// characters. It leaves out, as it does blanks, the characters that more
+// than one thing in the file can show as: the placeholder, and the glyphs of
+// 1 to 31 and 127. The accented capitals and their small letters differ in
+// bit 5 of their last byte, so the continuation bytes are compared without
+// it, as the letters a to z are.
 class SearchSieve {
 public:
-    // searchText in upper case, with at least one character that is not a
-    // blank.
-    SearchSieve(const std::string& searchText, int16_t filter);
+    // searchText in upper case (as UpperCaseInto makes it for the file),
+    // with at least one character that is not a blank.
+    SearchSieve(const std::string& searchText, int16_t filter, FileText text);
 
     bool MayHold(std::string_view line) const;
     // The first place at or after from where the run lies whole in the n
     // bytes at p; n when there is none. The bytes may hold many lines: a CR
-    // or LF never shows as a character of the run, so only the byte a CR
-    // takes as its LF can join a run to the next line's first bytes (the
-    // caller tells by where the next line starts).
+    // or LF never shows as a character of the run, so a run found never
+    // joins two lines.
     size_t FindRun(const char* p, size_t n, size_t from) const;
     size_t RunLength() const { return run_.size(); }
 
@@ -33,7 +41,7 @@ private:
     bool RunAt(const char* at) const;
 
     std::array<uint8_t, 256> shown_{};  // a byte as the search compares it
-    std::string run_;
+    std::string run_;                   // its bytes, each as shown_ makes it
     // Where the run is first looked for: the pair of its characters from
     // anchor_ on that is rarest in ordinary text. A byte shows as the pair's
     // first character when (byte & keep_ | set_[0]) == want_[0], and the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "viewer/line_index.h"
+#include "viewer/line_preparation.h"
 
 namespace orvante {
 
@@ -29,6 +30,8 @@ struct ViewerState {
     int16_t TextAttr = 0;
     int16_t BarAttr = 0;
     int16_t Filter = 0;
+    // How the open file's bytes are shown, decided when it was opened.
+    FileText Text = FileText::Bytes;
 
     // Elements 1 to Height: the prepared text of the text rows (0 unused).
     std::vector<std::string> WindowLines;

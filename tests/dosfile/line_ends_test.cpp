@@ -24,7 +24,8 @@ constexpr char kLf = '\n';
 constexpr char kCtrlZ = '\x1a';
 
 // What one ReadLine gives by the rule: read up to the buffer's length at the
-// position; the first CR (taking the byte after it) or LF ends the line;
+// position; the first CR or LF ends the line, and an LF right after the CR
+// (even past the bytes read) belongs to its end;
 // a Ctrl-Z ending what is kept is dropped; code 83 for a full buffer with no
 // line end, 62 with nothing left.
 struct Expected {
@@ -49,7 +50,9 @@ Expected ByTheRule(const std::string& file, int64_t at, std::string buffer) {
         if (c == kCr || c == kLf) {
             length = i;
             ended = true;
-            e.next = at + static_cast<int64_t>(i + (c == kCr ? 2 : 1));
+            const size_t after = from + i + 1;
+            const bool crLf = c == kCr && after < file.size() && file[after] == kLf;
+            e.next = at + static_cast<int64_t>(i + (crLf ? 2 : 1));
             break;
         }
     }

@@ -156,12 +156,16 @@ TEST(BlockIndexer, FindsTheLinesTheLineReaderFinds) {
         {"a single CR LF", "\r\n"},
         {"a single LF", "\n"},
         {"CR as the last byte of the file", "abc\r"},
-        {"lone CR takes the next byte", "a\rbc\r\rd\re"},
+        {"lone CRs keep the next byte", "a\rbc\r\rd\re"},
+        {"CR-only line ends", "three\rfour\r\rfive\r"},
+        {"CR CR LF: a line and an empty line", "a\r\r\nb\r\r\n\r\r\n"},
         {"LF CR", "a\n\rb\n\r"},
         {"mixed line ends", "a\r\nb\nc\r\n\nd\n\r\n\r\re\r"},
         {"empty lines only", Repeat("\n", 5000) + Repeat("\r\n", 5000)},
         {"tabs", "\tone\r\nab\tc\td\r\n\t\t\t\r\nno tab\r\nx\t\r\n"},
-        {"a tab taken as a CR's LF", "abc\r\tdefgh\r\n"},
+        {"a tab after a lone CR", "abc\r\tdefgh\r\n"},
+        {"a 0 and a Ctrl-Z after lone CRs",
+         std::string("ab\r\0\tcdefghijk\r\x1a") + std::string(90, 'z') + "\r"},
         {"tabs widen the longest line", "12345678901234567890\r\n\t\t\t\tx\r\nshort\r\n"},
         {"a 0 with tabs ends the expansion", "ab\0cd\tef\r\n\0\t\t\t\r\n\t\t\0\t\t\t\t\r\n"},
         {"a 0 without tabs counts", std::string("abcdef\0ghijk\r\n", 14)},
@@ -231,6 +235,7 @@ TEST(BlockIndexer, LineEndsAtBlockBoundaries) {
             ExpectSameIndex("CR LF at " + n, TailAt(where, "\r\nafter\r\n" + Repeat("z\r\n", 100)));
             ExpectSameIndex("lone CR at " + n, TailAt(where, "\rXafter\r\n" + Repeat("z\r\n", 9)));
             ExpectSameIndex("CR CR at " + n, TailAt(where, "\r\r\nafter\r\n"));
+            ExpectSameIndex("CR CR CR at " + n, TailAt(where, "\r\r\rafter\r"));
             ExpectSameIndex("LF at " + n, TailAt(where, "\n\nafter\n"));
             ExpectSameIndex("tab at " + n, TailAt(where, "\t\t\t\t\t\t\t\t\t\t\t\t\r\nz\r\n"));
             ExpectSameIndex("Ctrl-Z at " + n, TailAt(where, "\x1a\r\nz\r\n"));
@@ -258,6 +263,19 @@ TEST(BlockIndexer, GeneratedAndRandomFiles) {
             text += crlf ? "\r\n" : "\n";
         }
         ExpectSameIndex("text, seed " + std::to_string(seed), text);
+
+        // The same lines with CR alone, and with every kind of end by turns.
+        std::string crOnly, mixed;
+        const std::string kEnds[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+        for (size_t from = 0; from < text.size();) {
+            const size_t end = text.find('\n', from);
+            const size_t stop = end > from && text[end - 1] == '\r' ? end - 1 : end;
+            crOnly.append(text, from, stop - from).append("\r");
+            mixed.append(text, from, stop - from).append(kEnds[below(5)]);
+            from = end + 1;
+        }
+        ExpectSameIndex("CR-only text, seed " + std::to_string(seed), crOnly);
+        ExpectSameIndex("text with mixed line ends, seed " + std::to_string(seed), mixed);
 
         // The same text with now and then a byte that stops the quick
         // scan, so that quick and careful stretches take turns.

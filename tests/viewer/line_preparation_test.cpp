@@ -71,14 +71,14 @@ TEST(PrepareLine, TabsFirstThenTheFilter) {
     };
     for (const auto& c : cases) {
         std::string line = c.raw;
-        PrepareLine(line, c.filter);
+        PrepareLine(line, c.filter, FileText::Bytes);
         EXPECT_EQ(line, c.expected) << "filter " << c.filter << " raw '" << c.raw << "'";
     }
 }
 
 TEST(PrepareLine, KeepsTheFirst32767PreparedCharacters) {
     std::string line = "\t" + std::string(40000, 'q');
-    PrepareLine(line, 1);
+    PrepareLine(line, 1, FileText::Bytes);
     ASSERT_EQ(line.size(), 32767u);
     EXPECT_EQ(line.substr(0, 9), "        q");
     EXPECT_EQ(line.back(), 'q');
@@ -98,8 +98,9 @@ TEST(PreparedLength, AgreesWithPrepareLine) {
     };
     for (const auto& raw : raws) {
         std::string prepared = raw;
-        PrepareLine(prepared, 1);
-        EXPECT_EQ(PreparedLength(raw), static_cast<int32_t>(prepared.size())) << raw.size();
+        PrepareLine(prepared, 1, FileText::Bytes);
+        EXPECT_EQ(PreparedLength(raw, FileText::Bytes), static_cast<int32_t>(prepared.size()))
+            << raw.size();
     }
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 // Whether the search finds text in the line as read: prepared, upper-cased.
 bool ShownLineHolds(std::string raw, const std::string& text, int16_t filter) {
-    PrepareLine(raw, filter);
+    PrepareLine(raw, filter, FileText::Bytes);
     std::string shown;
-    UpperCaseInto(raw, shown);
+    UpperCaseInto(raw, shown, FileText::Bytes);
     return shown.find(text) != std::string::npos;
 }
 
@@ -38,7 +38,7 @@ TEST(SearchSieve, NeverTurnsAwayALineThatHoldsTheText) {
         const std::string& text = texts[random() % texts.size()];
         const int16_t filter = static_cast<int16_t>(random() % 2);
         const bool holds = ShownLineHolds(raw, text, filter);
-        const SearchSieve sieve(text, filter);
+        const SearchSieve sieve(text, filter, FileText::Bytes);
         const bool may = sieve.MayHold(raw);
         ASSERT_TRUE(may || !holds)
             << "text \"" << text << "\" filter " << filter << " line of " << raw.size();
@@ -74,7 +74,7 @@ TEST(SearchSieve, FindsTheRunWhereverItLiesAndOnlyThere) {
         {"at\tthe", "T THE", 1, true},  // a tab shows as blanks
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SearchSieve(c.text, c.filter).MayHold(c.line), c.may)
+        EXPECT_EQ(SearchSieve(c.text, c.filter, FileText::Bytes).MayHold(c.line), c.may)
             << "\"" << c.line << "\" for \"" << c.text << "\" filter " << c.filter;
     }
 }
@@ -90,7 +90,7 @@ TEST(UpperCaseInto, ChangesOnlyAToZ) {
     for (size_t from = 0; from < 16; ++from) {
         const std::string text = all.substr(from);
         std::string upper = "stale contents";
-        UpperCaseInto(text, upper);
+        UpperCaseInto(text, upper, FileText::Bytes);
         ASSERT_EQ(upper.size(), text.size());
         for (size_t i = 0; i < text.size(); ++i) {
             const auto c = static_cast<unsigned char>(text[i]);

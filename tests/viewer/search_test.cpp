@@ -410,9 +410,10 @@ TEST_F(SearchTest, TinyFilesAreSearchedOnceRoundToo) {
         {"one line without its end, no match", "a haystack", 0},
         {"only line ends", "\r\n\r\n\r\n", 0},
         {"match on the last line, no line end after it", "one\r\ntwo\r\nneedle", 3},
-        // A CR takes the byte after it as its LF: the window shows "abc" and
-        // "eedle", and so does the search.
-        {"the byte after a CR is not text", "abc\rneedle\r\n", 0},
+        // A CR alone ends its line and keeps the byte after it: the window
+        // shows "abc" and "needle", and so does the search.
+        {"a line after a lone CR", "abc\rneedle\r\n", 2},
+        {"lines after CR CR LF", "abc\r\r\nneedle", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
