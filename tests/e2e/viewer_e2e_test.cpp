@@ -1,5 +1,5 @@
 // The real program in tmux: the manual from the menu, paged through in the
-// viewer, and Escape back to the menu.
+// viewer, and Escape back to the menu; a UTF-8 file chosen and viewed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "headless/host_temp_folder.h"
 #include "manual_folder.h"
 #include "tmux_session.h"
 
@@ -96,6 +97,51 @@ TEST_F(ViewerFlow, ManualPageDownEndAndEscapeBackToTheMenu) {
         << shown->Picture();
 
     // And out: "Exit To DOS" is the fourth entry.
+    session.SendKeys({"Home", "Down", "Down", "Down", "Enter"});
+    EXPECT_EQ(session.WaitForExit(15s), 0);
+}
+
+// A UTF-8 file on the terminal: each character one cell of the PC's code
+// page, drawn with that glyph; what the code page lacks, one placeholder a
+// character whatever its width on the terminal.
+TEST(Utf8ViewerFlow, ACharacterIsOneCellWithItsGlyph) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    HostTempFolder docs;
+    docs.Write("CAFE.TXT", "un caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC!\r\n\xC2\xBD \xE2\x94\x80\r\n");
+    SessionOptions options;
+    options.program = ORVANTE_BINARY;
+    options.workingDirectory = docs.Root();
+    TmuxSession session(options);
+    ASSERT_TRUE(session.WaitForText("Please Wait", 10s));
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 10s));
+    session.SendKeys({"Enter"});  // "Select File Name", the current folder
+    ASSERT_TRUE(session.WaitForText("[Enter To Accept Default]", 5s))
+        << session.Capture().Picture();
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("1 file(s) found", 5s)) << session.Capture().Picture();
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
+    session.SendKeys({"Down", "Enter"});  // "View File On Screen"
+
+    // Text row 1 of the window is screen row 4 from column 3.
+    std::optional<PaneCapture> shown;
+    ASSERT_TRUE(session.WaitFor([](const PaneCapture& c) { return c.Text(4, 3, 4) == "un c"; }, 10s,
+                                &shown))
+        << (shown ? shown->Picture() : "");
+    const PaneCapture& c = *shown;
+    SCOPED_TRACE(c.Picture());
+    EXPECT_EQ(c.Text(4, 3, 11), "un caf\u00E9 \u25A0\u25A0!");
+    EXPECT_EQ(c.At(4, 9).text, "\u00E9");  // é in the one cell after "caf"
+    EXPECT_EQ(c.At(4, 11).text, "\u25A0");
+    EXPECT_EQ(c.At(4, 12).text, "\u25A0");
+    EXPECT_EQ(c.At(4, 13).text, "!");  // the cell right after the two
+    EXPECT_EQ(c.At(4, 9).background, PaneColor::Index(ansi::Blue));
+    EXPECT_EQ(c.Text(5, 3, 3), "\u00BD \u2500");
+    EXPECT_EQ(c.At(4, 79).text, "\u2191");  // the frame stands where it always does
+
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
     session.SendKeys({"Home", "Down", "Down", "Down", "Enter"});
     EXPECT_EQ(session.WaitForExit(15s), 0);
 }

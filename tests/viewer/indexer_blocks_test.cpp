@@ -17,6 +17,7 @@
 #include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
 #include "viewer/line_scanner.h"
+#include "viewer/text_detection.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
 #include "viewer_test_support.h"
@@ -48,9 +49,9 @@ const char* Name(Way way) {
     return "";
 }
 
-// A fresh machine with the viewer's state on the file, nothing indexed yet
-// but the start of line 1 (as the window's first read leaves it before its
-// lines are read).
+// A fresh machine with the viewer's state on the file, its text decided,
+// nothing indexed yet but the start of line 1 (as the window's first read
+// leaves it before its lines are read).
 class Indexing {
 public:
     explicit Indexing(const std::string& bytes) {
@@ -63,7 +64,7 @@ public:
         EXPECT_EQ(DosErrorCode(pc_.machine), 0);
         V().NextLine = 1;
         V().IndexedCount = 1;
-        V().LineStarts.Record(1, 1);
+        V().LineStarts.Record(1, DecideFileText(M(), V()));
     }
     ~Indexing() { CloseWindow(pc_.machine, V()); }
 
@@ -242,6 +243,50 @@ TEST(BlockIndexer, LineEndsAtBlockBoundaries) {
             ExpectSameIndex("CR ending the file at " + n, TailAt(where, "\r"));
         }
     }
+}
+
+// A UTF-8 file's lines are measured in characters, on whichever side of a
+// read their bytes lie: lines long in bytes and short in characters, and a
+// character's bytes split by the places where the reads end.
+TEST(BlockIndexer, UTF8LinesAtBlockBoundaries) {
+    const std::string e = "\xC3\xA9", sun = "\xE6\x97\xA5";
+    std::string longest = e;
+    for (int i = 0; i < 79; ++i)
+        longest += e;  // 80 characters in 160 bytes
+    std::string wide;
+    for (int i = 0; i < 30; ++i)
+        wide += sun;  // 30 characters in 90 bytes, after up to 42 of the padding
+    for (const size_t at : {size_t{61440}, size_t{65536}, size_t{69632}, size_t{262144}}) {
+        for (const size_t shift : {size_t{1}, size_t{2}, size_t{3}}) {
+            const size_t where = at - shift;
+            SCOPED_TRACE(where);
+            const std::string text =
+                e + "\r\n" +
+                TailAt(where, sun + wide + "\r\n" + longest + "\r" + sun + "\t" + e + "\n");
+            ExpectSameIndex("UTF-8 lines at " + std::to_string(where), text);
+            Indexing indexing(text);
+            EXPECT_EQ(indexing.Run(Way::End).longestLine, 80);
+        }
+    }
+}
+
+// Long UTF-8 lines: kept to 32,767 characters, however many bytes that takes,
+// also when a line is longer than a block and its first bytes are gone.
+TEST(BlockIndexer, LongUTF8Lines) {
+    const auto times = [](const std::string& s, size_t n) { return Repeat(s, n); };
+    const std::string e = "\xC3\xA9", sun = "\xE6\x97\xA5", smile = "\xF0\x9F\x98\x80";
+    const std::vector<FileCase> cases{
+        {"30,000 characters in 90,000 bytes", times(sun, 30'000) + "\r\nx\r\n"},
+        {"33,000 characters in 99,000 bytes", times(sun, 33'000) + "\r\nx\r\n"},
+        {"more than a block, 4 bytes a character", times(smile, 70'000) + "\r\nx\r\n"},
+        {"more than a block, 2 bytes a character, with tabs", times(e + "\t", 100'000) + "\n"},
+        {"a Ctrl-Z and 33,000 characters", times(sun, 33'000) + "\x1a\r\nnext\r\n"},
+        {"a Ctrl-Z and more than a block", "\x1a" + times(e, 150'000) + "\r\n"},
+    };
+    for (const FileCase& c : cases)
+        ExpectSameIndex(c.what, c.bytes);
+    EXPECT_EQ(Indexing(cases[0].bytes).Run(Way::End).longestLine, 30'000);
+    EXPECT_EQ(Indexing(cases[2].bytes).Run(Way::End).longestLine, kMaxPreparedLength);
 }
 
 // Text like the files people view, and bytes like the ones they should not:

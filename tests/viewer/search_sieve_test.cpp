@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,10 +15,11 @@ namespace orvante {
 namespace {
 
 // Whether the search finds text in the line as read: prepared, upper-cased.
-bool ShownLineHolds(std::string raw, const std::string& text, int16_t filter) {
-    PrepareLine(raw, filter, FileText::Bytes);
+bool ShownLineHolds(std::string raw, const std::string& text, int16_t filter,
+                    FileText fileText = FileText::Bytes) {
+    PrepareLine(raw, filter, fileText);
     std::string shown;
-    UpperCaseInto(raw, shown, FileText::Bytes);
+    UpperCaseInto(raw, shown, fileText);
     return shown.find(text) != std::string::npos;
 }
 
@@ -50,6 +52,58 @@ TEST(SearchSieve, NeverTurnsAwayALineThatHoldsTheText) {
     EXPECT_GT(turnedAway, 1000);
 }
 
+// In a UTF-8 file: lines of characters the texts hold in both cases, their
+// look-alikes, characters several things show as, and stray bytes; texts of
+// the code page's characters, upper-cased as the search does.
+TEST(SearchSieve, NeverTurnsAwayAUTF8LineThatHoldsTheText) {
+    const std::vector<std::string> pieces = {"\xC3\xA9",
+                                             "\xC3\x89",
+                                             "\xC3\xA4",
+                                             "\xC3\x84",
+                                             "\xC3\xA2",
+                                             "\xC3\x82",
+                                             "\xC2\xBD",
+                                             "\xE2\x94\x80",
+                                             "\xE6\x97\xA5",
+                                             "\xE2\x96\xA0",
+                                             "\xE2\x98\xBA",
+                                             "\xE2\x8C\x82",
+                                             "\xC2\xA0",
+                                             "\xC2\x85",
+                                             "\x01",
+                                             "\x7F",
+                                             "\xC3",
+                                             "\xA9",
+                                             "\x89",
+                                             "e",
+                                             "E",
+                                             "a",
+                                             " ",
+                                             "\t"};
+    const std::string letters = "eEa \x82\x90\x84\x8E\x83\xAB\xC4\xFE\x01\x7F\xFF";
+    std::mt19937 random(2024);
+    int held = 0, turnedAway = 0;
+    for (int i = 0; i < 40000; ++i) {
+        std::string raw;
+        for (size_t n = random() % 16; n > 0; --n)
+            raw += pieces[random() % pieces.size()];
+        std::string typed;
+        for (size_t n = 1 + random() % 3; n > 0; --n)
+            typed += letters[random() % letters.size()];
+        if (typed.find_first_not_of(' ') == std::string::npos) continue;
+        std::string text;
+        UpperCaseInto(typed, text, FileText::Utf8);
+        const int16_t filter = static_cast<int16_t>(random() % 2);
+        const bool holds = ShownLineHolds(raw, text, filter, FileText::Utf8);
+        const bool may = SearchSieve(text, filter, FileText::Utf8).MayHold(raw);
+        ASSERT_TRUE(may || !holds) << "a line of " << raw.size() << " bytes, filter " << filter;
+        held += holds;
+        turnedAway += !may;
+    }
+    EXPECT_GT(held, 1000);
+    EXPECT_GT(turnedAway, 1000);
+}
+
 TEST(SearchSieve, FindsTheRunWhereverItLiesAndOnlyThere) {
     struct Case {
         std::string line;
@@ -76,6 +130,24 @@ TEST(SearchSieve, FindsTheRunWhereverItLiesAndOnlyThere) {
     for (const Case& c : cases) {
         EXPECT_EQ(SearchSieve(c.text, c.filter, FileText::Bytes).MayHold(c.line), c.may)
             << "\"" << c.line << "\" for \"" << c.text << "\" filter " << c.filter;
+    }
+}
+
+TEST(UpperCaseInto, InAUTF8FileTheAccentedPairsToo) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    std::string upper;
+    UpperCaseInto(all, upper, FileText::Utf8);
+    // é É, ä Ä, ö Ö, ü Ü, å Å, æ Æ, ç Ç, ñ Ñ
+    const std::map<int, int> pairs = {{130, 144}, {132, 142}, {148, 153}, {129, 154},
+                                      {134, 143}, {145, 146}, {135, 128}, {164, 165}};
+    for (int b = 0; b < 256; ++b) {
+        const auto pair = pairs.find(b);
+        const int want = b >= 'a' && b <= 'z'  ? b - 'a' + 'A'
+                         : pair != pairs.end() ? pair->second
+                                               : b;
+        EXPECT_EQ(static_cast<unsigned char>(upper[static_cast<size_t>(b)]), want) << "byte " << b;
     }
 }
 
