@@ -1,4 +1,5 @@
-// The line scanner alone, on generated CR LF text in memory: blocks of 256
+// The line scanner alone, on generated CR LF text in memory (and on UTF-8
+// text of the same kind, its lines measured in characters): blocks of 256
 // KiB copied into the indexer's buffer and scanned, every line recorded in a
 // line table, as End does it without the file reads. Set beside the copy
 // alone and a count of the LFs (what `wc -l` does after its reads), so that
@@ -23,16 +24,23 @@ namespace {
 constexpr size_t kBlockBytes = 256 * 1024;
 
 // ORVANTE_BENCH_BYTES sets the size of the text (default 64 MiB).
-const std::string& Text() {
-    static const std::string text =
-        MakeTestText({std::max<uint64_t>(BenchBytes(64ull << 20), kBlockBytes), 0, true, 1});
+const std::string& Text(FileText fileText = FileText::Bytes) {
+    const auto make = [](bool utf8) {
+        return MakeTestText(
+            {std::max<uint64_t>(BenchBytes(64ull << 20), kBlockBytes), 0, true, 1, utf8});
+    };
+    if (fileText == FileText::Utf8) {
+        static const std::string utf8 = make(true);
+        return utf8;
+    }
+    static const std::string text = make(false);
     return text;
 }
 
 // Each block of the text, copied to buf, then handed to work.
 template <class Work>
-void ByBlocks(std::vector<uint8_t>& buf, Work&& work) {
-    const std::string& text = Text();
+void ByBlocks(FileText fileText, std::vector<uint8_t>& buf, Work&& work) {
+    const std::string& text = Text(fileText);
     for (size_t at = 0; at < text.size(); at += kBlockBytes) {
         const size_t length = std::min(kBlockBytes, text.size() - at);
         std::memcpy(buf.data(), text.data() + at, length);
@@ -40,8 +48,8 @@ void ByBlocks(std::vector<uint8_t>& buf, Work&& work) {
     }
 }
 
-void Scan(benchmark::State& state, bool avx2) {
-    Text();  // made before the clock runs
+void Scan(benchmark::State& state, bool avx2, FileText fileText) {
+    Text(fileText);  // made before the clock runs
     LineScanner::AllowAvx2(avx2);
     std::vector<uint8_t> buf(kBlockBytes);
     int64_t lines = 0;
@@ -49,9 +57,9 @@ void Scan(benchmark::State& state, bool avx2) {
     for (auto _ : state) {
         LineIndex index;
         index.Record(1, 1);
-        LineScanner scanner(0, FileText::Bytes);
+        LineScanner scanner(0, fileText);
         longest = 0;
-        ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t base) {
+        ByBlocks(fileText, buf, [&](std::span<const uint8_t> bytes, int64_t base) {
             // Blocks follow one another: the unfinished line stays behind
             // in the scanner, as it does for a line longer than a block.
             scanner.Scan(bytes, base, longest, [&](const ScannedLines& found) {
@@ -63,7 +71,7 @@ void Scan(benchmark::State& state, bool avx2) {
         benchmark::DoNotOptimize(longest);
     }
     LineScanner::AllowAvx2(true);
-    state.SetBytesProcessed(static_cast<int64_t>(Text().size()) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(Text(fileText).size()) * state.iterations());
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["longest"] = longest;
 }
@@ -72,7 +80,7 @@ void CopyOnly(benchmark::State& state) {
     Text();
     std::vector<uint8_t> buf(kBlockBytes);
     for (auto _ : state) {
-        ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t) {
+        ByBlocks(FileText::Bytes, buf, [&](std::span<const uint8_t> bytes, int64_t) {
             benchmark::DoNotOptimize(bytes.data());
             benchmark::ClobberMemory();
         });
@@ -86,7 +94,7 @@ void CountLineFeeds(benchmark::State& state) {
     int64_t lines = 0;
     for (auto _ : state) {
         lines = 0;
-        ByBlocks(buf, [&](std::span<const uint8_t> bytes, int64_t) {
+        ByBlocks(FileText::Bytes, buf, [&](std::span<const uint8_t> bytes, int64_t) {
             const uint8_t* at = bytes.data();
             const uint8_t* const end = at + bytes.size();
             while ((at = static_cast<const uint8_t*>(std::memchr(at, '\n', end - at))) != nullptr) {
@@ -100,8 +108,9 @@ void CountLineFeeds(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 
-BENCHMARK_CAPTURE(Scan, avx2, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scan, sse2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, avx2, true, FileText::Bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, sse2, false, FileText::Bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, utf8_avx2, true, FileText::Utf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(CountLineFeeds)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 // make_test_file: writes a deterministic test text file.
-//   make_test_file bytes|lines COUNT OUT [lf] [seed=N]
+//   make_test_file bytes|lines COUNT OUT [lf] [utf8] [seed=N]
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     using namespace orvante::bench;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s bytes|lines COUNT OUT [lf] [seed=N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s bytes|lines COUNT OUT [lf] [utf8] [seed=N]\n", argv[0]);
         return 2;
     }
     const std::string kind = argv[1];
@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "lf") {
             options.crlf = false;
+        } else if (arg == "utf8") {
+            options.utf8 = true;
         } else if (arg.rfind("seed=", 0) == 0) {
             options.seed = std::strtoull(arg.c_str() + 5, nullptr, 10);
         } else {
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
         std::printf("%llu bytes, %llu lines, %s on line %llu, %s on line %llu\n",
                     static_cast<unsigned long long>(s.bytes),
                     static_cast<unsigned long long>(s.lines), kMiddleWord,
-                    static_cast<unsigned long long>(s.middleLine + 1), kNearEndWord,
+                    static_cast<unsigned long long>(s.middleLine + 1),
+                    options.utf8 ? kNearEndUtf8Word : kNearEndWord,
                     static_cast<unsigned long long>(s.nearEndLine + 1));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());

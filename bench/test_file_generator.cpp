@@ -17,6 +17,18 @@ constexpr std::string_view kWords[] = {
     "page",   "down",   "up",     "search", "print",   "disk",  "drive",  "memory",
     "screen", "column", "row",    "cursor", "key",     "menu",  "report", "table",
     "index",  "buffer", "offset", "record", "printer", "mouse", "tab",    "end"};
+// Words of UTF-8 text besides those: two to three bytes a character.
+constexpr std::string_view kUtf8Words[] = {"caf\xC3\xA9",
+                                           "na\xC3\xAFve",
+                                           "\xC3\x84rger",
+                                           "gr\xC3\xB6\xC3\x9F"
+                                           "e",
+                                           "\xC2\xBD",
+                                           "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80",
+                                           "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                           "\xC3\xA9t\xC3\xA9",
+                                           "se\xC3\xB1or",
+                                           "\xCE\xB1\xCE\xB2\xCE\xB3"};
 constexpr uint64_t kAverageLineBytes = 62;
 constexpr unsigned kRareEvery = 1'000'000;
 
@@ -37,7 +49,7 @@ private:
 
 // One line without its end: words and blanks (a tab now and then) up to a
 // length of 0 to 120 bytes, with a planted word when one is due.
-void AppendLine(std::string& out, Random& random, std::string_view planted) {
+void AppendLine(std::string& out, Random& random, std::string_view planted, bool utf8) {
     const unsigned length = random.Below(121);
     const size_t start = out.size();
     if (!planted.empty() && planted.size() <= 120) {
@@ -49,7 +61,12 @@ void AppendLine(std::string& out, Random& random, std::string_view planted) {
             out += '\t';
             continue;
         }
-        const std::string_view word = kWords[random.Below(std::size(kWords))];
+        std::string_view word = kWords[random.Below(std::size(kWords))];
+        if (utf8 && random.Below(5) == 0) {
+            word = kUtf8Words[random.Below(std::size(kUtf8Words))];
+            // Never cut inside a character: what does not fit is blanks.
+            if (word.size() > length - (out.size() - start)) word = " ";
+        }
         out += word.substr(0, length - (out.size() - start));
         if (out.size() - start < length) out += ' ';
     }
@@ -74,12 +91,12 @@ TestFileSummary Generate(const TestFileOptions& options, Sink&& sink) {
         if (s.lines == s.middleLine) {
             planted = kMiddleWord;
         } else if (s.lines == s.nearEndLine) {
-            planted = kNearEndWord;
+            planted = options.utf8 ? kNearEndUtf8Word : kNearEndWord;
         } else if (s.lines % kRareEvery == kRareEvery / 3) {
             planted = kRareWord;
         }
         const size_t before = chunk.size();
-        AppendLine(chunk, random, planted);
+        AppendLine(chunk, random, planted, options.utf8);
         chunk += lineEnd;
         s.bytes += chunk.size() - before;
         ++s.lines;

@@ -47,7 +47,8 @@ struct ScannedLines {
 // where each line ends and how many tabs lie in the chunks up to it, the
 // second bounds the lines of the run at once and takes them one after the
 // other, so that neither pass waits on a branch it cannot foresee. The last
-// bytes of a block, fewer than a chunk, are taken byte event by byte event.
+// bytes of a block, fewer than a chunk, and a chunk that begins with the LF
+// of a CR that ended the block before, are taken byte event by byte event.
 class LineScanner {
 public:
     // Whether the AVX2 path may be taken where the processor has it; tests
@@ -311,9 +312,8 @@ private:
 
 
     // The first pass over the run of chunks from data[at] on, up to
-    // kRunChunks of them: where each line ends. lfTaken says whether the
-    // run's first byte is the LF of a CR LF whose line the bytes before it
-    // ended.
+    // kRunChunks of them: where each line ends. No line has begun after the
+    // run's first byte.
     //
     // The lines are found by the first byte of the line after them: the
     // byte after an LF, or after a CR that no LF follows. So each next start
@@ -322,8 +322,7 @@ private:
     // own; a CR there that ends the block waits for the bytes after it.
     template <class Bytes>
     [[gnu::always_inline]] static void FindRunEnds(const Block& block, size_t at, size_t chunks,
-                                                   uint64_t lfTaken, RunEnds& ends, size_t& count,
-                                                   uint32_t& tabs) {
+                                                   RunEnds& ends, size_t& count, uint32_t& tabs) {
         Bytes bytes;
         uint64_t lfBefore = 0, crBefore = 0;  // the chunk before ended in an LF, a CR
         uint32_t chunkTabs = 0;
@@ -331,10 +330,8 @@ private:
         tabs = 0;
         for (size_t c = 0; c < chunks; ++c, at += 64) {
             const ChunkMasks m = bytes.Load(block.data + at);
-            const uint64_t lfs = m.lfs & ~lfTaken;
-            lfTaken = 0;
-            uint64_t starts = (lfs << 1 | lfBefore) | ((m.crs << 1 | crBefore) & ~m.lfs);
-            lfBefore = lfs >> 63;
+            uint64_t starts = (m.lfs << 1 | lfBefore) | ((m.crs << 1 | crBefore) & ~m.lfs);
+            lfBefore = m.lfs >> 63;
             crBefore = m.crs >> 63;
             const uint32_t lines = Bytes::Count(starts);
             const uint32_t tabsAfter = tabs + Bytes::Count(m.tabs);
@@ -383,11 +380,20 @@ private:
             return false;
         };
         while (at + 64 <= n) {
+            // The LF of a CR LF that ended the bytes before: this chunk is
+            // taken byte event by byte event.
+            if (state.lineStart > block.base + static_cast<int64_t>(at)) [[unlikely]] {
+                EventMasks m;
+                for (int k = 0; k < 64; ++k)
+                    m.Add(block.data[at + static_cast<size_t>(k)], k);
+                if (!Events(block, at, m, state, longest, onLines)) return stopAt(at);
+                at += 64;
+                continue;
+            }
             const size_t chunks = std::min(kRunChunks, (n - at) / 64);
-            const bool lfTaken = state.lineStart == block.base + static_cast<int64_t>(at) + 1;
             size_t count = 0;
             uint32_t tabs = 0;
-            FindRunEnds<Bytes>(block, at, chunks, lfTaken ? 1 : 0, ends, count, tabs);
+            FindRunEnds<Bytes>(block, at, chunks, ends, count, tabs);
 
             // The second pass: the lines the first found, in order. The
             // first carries what the run before left; the others start
@@ -482,7 +488,7 @@ private:
         return true;
     }
 
-    // The bytes at data[i], fewer than 64, byte event by byte event: each
+    // The bytes at data[i], 64 or fewer, byte event by byte event: each
     // line that ends in them. The bound counts all their tabs for every line
     // ending in them, and the line's tabs in the chunks before: looser than
     // the line's own tabs, and far cheaper than counting them line by line.
