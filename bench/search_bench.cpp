@@ -1,8 +1,9 @@
 // The viewer's search through the headless host, for a word that occurs
 // only about 100 lines before the end of a large generated CR LF file: once
 // in a file not yet indexed (the search indexes it on its way) and once in a
-// file already indexed. Times are set beside `grep -ci` for the same word on
-// the same file in the same run.
+// file already indexed; and the same in a UTF-8 file of the same size for a
+// word with an accented letter, typed in the PC's code page. Times are set
+// beside `grep -ci` for the same word on the same file in the same run.
 //
 // ORVANTE_BENCH_BYTES sets the size of the file (default 256 MiB; the
 // figures the project quotes use 1 GiB).
@@ -33,20 +34,28 @@ public:
     SearchFiles() : dir_("orvante-search-bench") {
         // Asked for by lines, so that the word planted near the end is
         // where the summary says (about 62 bytes make a line).
-        big_ = WriteTestFile(dir_.File("BIG.TXT"), {0, BenchBytes(256ull << 20) / 62 + 1, true, 1});
+        const uint64_t lines = BenchBytes(256ull << 20) / 62 + 1;
+        big_[0] = WriteTestFile(dir_.File(kFiles[0]), {0, lines, true, 1});
+        big_[1] = WriteTestFile(dir_.File(kFiles[1]), {0, lines, true, 1, true});
         // The C locale is grep's fastest case-insensitive path, so the
         // ratio is not flattered.
-        grep_ = BestOfThreeSeconds(
-            std::string("LC_ALL=C grep -ci ") + kNearEndWord + " < '" + dir_.File("BIG.TXT") + "'", 1);
+        for (int k = 0; k < 2; ++k) {
+            grep_[k] = BestOfThreeSeconds(std::string("LC_ALL=C grep -ci '") +
+                                              (k == 0 ? kNearEndWord : kNearEndUtf8Word) + "' < '" +
+                                              dir_.File(kFiles[k]) + "'",
+                                          1);
+        }
     }
     std::string Dir() const { return dir_.Path().string(); }
-    const TestFileSummary& Big() const { return big_; }
-    double Grep() const { return grep_; }
+    const TestFileSummary& Big(bool utf8) const { return big_[utf8 ? 1 : 0]; }
+    double Grep(bool utf8) const { return grep_[utf8 ? 1 : 0]; }
+
+    static constexpr const char* kFiles[2] = {"BIG.TXT", "UTF8.TXT"};
 
 private:
     BenchFolder dir_;
-    TestFileSummary big_;
-    double grep_ = 0;
+    TestFileSummary big_[2];
+    double grep_[2] = {0, 0};
 };
 
 SearchFiles& Files() {
@@ -54,11 +63,11 @@ SearchFiles& Files() {
     return files;
 }
 
-// The program's window on the big file, its first page read.
+// The program's window on a big file, its first page read.
 struct Window {
-    Window() {
+    explicit Window(bool utf8) {
         pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
-        std::string name = "BIG.TXT";
+        std::string name = SearchFiles::kFiles[utf8 ? 1 : 0];
         Locate(pc.machine, 3, 2);
         SetUpWindow(pc.machine, v, name, 76, 18, attr, 1);
         DrawFrame(pc.machine, v, attr);
@@ -72,19 +81,23 @@ struct Window {
     bool opened = false;
 };
 
-void Search(benchmark::State& state, bool indexedFirst) {
-    const auto& big = Files().Big();
+void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
+    const auto& big = Files().Big(utf8);
+    // The UTF-8 word as the terminal host types it: its é in the code page.
+    const std::string typed = utf8 ? "Trailingn\x82"
+                                     "edle"
+                                   : kNearEndWord;
     double seconds = 0;
     bool foundWhereItIs = true;
     for (auto _ : state) {
-        Window w;
-        if (!w.opened) {
-            state.SkipWithError("cannot open the file");
+        Window w(utf8);
+        if (!w.opened || (w.v.Text == FileText::Utf8) != utf8) {
+            state.SkipWithError("cannot open the file, or it is not read as it was written");
             return;
         }
         if (indexedFirst) IndexToEnd(w.pc.machine, w.v);
         const auto start = Clock::now();
-        const bool found = SearchFor(w.pc.machine, w.v, w.attr, kNearEndWord);
+        const bool found = SearchFor(w.pc.machine, w.v, w.attr, typed);
         const double took = SecondsSince(start);
         seconds += took;
         state.SetIterationTime(took);
@@ -99,17 +112,25 @@ void Search(benchmark::State& state, bool indexedFirst) {
     const double perPass = seconds / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
     state.counters["lines"] = static_cast<double>(big.lines);
-    state.counters["grep_ci_s"] = Files().Grep();
-    state.counters["times_grep_ci"] = perPass / Files().Grep();
+    state.counters["grep_ci_s"] = Files().Grep(utf8);
+    state.counters["times_grep_ci"] = perPass / Files().Grep(utf8);
 }
 
 // Only the search is timed: not the window's set-up, nor the indexing that
 // the second case does first.
-BENCHMARK_CAPTURE(Search, not_yet_indexed, false)
+BENCHMARK_CAPTURE(Search, not_yet_indexed, false, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(Search, indexed, true)
+BENCHMARK_CAPTURE(Search, indexed, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Search, utf8_not_yet_indexed, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Search, utf8_indexed, true, true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

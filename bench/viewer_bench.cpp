@@ -1,5 +1,6 @@
 // The viewer through the headless host on a large generated CR LF file and
-// a 1 KiB one: the first page, End (everything indexed, last page shown),
+// a 1 KiB one: the first page, End (everything indexed, last page shown; also
+// on a UTF-8 file of the same size, its lines measured in characters),
 // the background indexer's pace and its longest unit between two looks at
 // the keyboard, the line table's bytes per line, and the one-line step the
 // search reads with, for comparison. Times are set beside
@@ -34,13 +35,18 @@ class BenchFiles {
 public:
     BenchFiles() : dir_("orvante-viewer-bench") {
         big_ = WriteTestFile(dir_.File("BIG.TXT"), {BenchBytes(256ull << 20), 0, true, 1});
+        utf8_ = WriteTestFile(dir_.File("UTF8.TXT"), {BenchBytes(256ull << 20), 0, true, 1, true});
         WriteTestFile(dir_.File("SMALL.TXT"), {1024, 0, true, 2});
         WriteLongLines(dir_.File("LONG.TXT"));
         wc_ = BestOfThreeSeconds("wc -l < '" + dir_.File("BIG.TXT") + "'", big_.lines);
+        wcUtf8_ = BestOfThreeSeconds("wc -l < '" + dir_.File("UTF8.TXT") + "'", utf8_.lines);
     }
     std::string Dir() const { return dir_.Path().string(); }
     const TestFileSummary& Big() const { return big_; }
     double Wc() const { return wc_; }
+    // The UTF-8 file's summary and wc -l's time on it.
+    const TestFileSummary& Utf8() const { return utf8_; }
+    double WcUtf8() const { return wcUtf8_; }
 
 private:
     // 64 lines of 300,000 bytes, each longer than a block the indexer
@@ -55,8 +61,8 @@ private:
     }
 
     BenchFolder dir_;
-    TestFileSummary big_;
-    double wc_ = 0;
+    TestFileSummary big_, utf8_;
+    double wc_ = 0, wcUtf8_ = 0;
 };
 
 BenchFiles& Files() {
@@ -99,28 +105,33 @@ void FirstPage(benchmark::State& state, const char* name) {
     }
 }
 
-void End(benchmark::State& state) {
-    const auto& big = Files().Big();
+void End(benchmark::State& state, bool utf8) {
+    const auto& big = utf8 ? Files().Utf8() : Files().Big();
+    const double wc = utf8 ? Files().WcUtf8() : Files().Wc();
     double best = 1e9;
     int64_t lines = 0;
     size_t tableBytes = 0;
+    bool readAsWritten = true;
     for (auto _ : state) {
         Viewing v({kEnd, kEscape});
         const auto start = Clock::now();
-        v.Run("BIG.TXT");
+        v.Run(utf8 ? "UTF8.TXT" : "BIG.TXT");
         best = std::min(best, SecondsSince(start));
         lines = Viewer(v.pc.machine).IndexedCount - 1;
         tableBytes = Viewer(v.pc.machine).LineStarts.BytesUsed();
+        readAsWritten = readAsWritten && (Viewer(v.pc.machine).Text == FileText::Utf8) == utf8;
     }
-    if (lines != static_cast<int64_t>(big.lines)) {
-        state.SkipWithError("End counted another number of lines than the file has");
+    if (lines != static_cast<int64_t>(big.lines) || !readAsWritten) {
+        state.SkipWithError(
+            "End counted another number of lines than the file has, or read it "
+            "as other text");
         return;
     }
     state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
     state.counters["lines"] = static_cast<double>(lines);
-    state.counters["wc_l_s"] = Files().Wc();
+    state.counters["wc_l_s"] = wc;
     state.counters["best_ms"] = best * 1000.0;
-    state.counters["times_wc_l"] = best / Files().Wc();
+    state.counters["times_wc_l"] = best / wc;
     state.counters["table_bytes_per_line"] =
         static_cast<double>(tableBytes) / static_cast<double>(lines);
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
@@ -199,7 +210,8 @@ BENCHMARK_CAPTURE(FirstPage, small_1KiB, "SMALL.TXT")->Unit(benchmark::kMicrosec
 BENCHMARK_CAPTURE(FirstPage, big, "BIG.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The best of three passes is set beside the best of three runs of wc -l:
 // on a shared machine a single pass of either can take twice as long.
-BENCHMARK(End)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(End, big, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(End, utf8, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(IdleIndexer, big, "BIG.TXT")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

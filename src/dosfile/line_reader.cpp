@@ -220,6 +220,34 @@ void SeekFile(Machine& pc, int16_t handle, int64_t offset) {
     if (moved && !moved->Ok()) MapDosError(pc, moved->error);
 }
 
+std::span<const uint8_t> BytesAhead(Machine& pc, int16_t handle, size_t most) {
+    DosLayerFrame frame(pc);
+    const auto h = static_cast<uint16_t>(handle);
+    DosFileSystem& files = pc.Files();
+    auto ahead = files.BufferedBytes(h);
+    if (ahead.empty()) {
+        // A one-byte read fills the handle's buffer from the position on.
+        auto& target = frame.state.findBuffer;
+        const auto read =
+            DosCall(frame, [&] { return files.Read(h, std::span<uint8_t>(target.data(), 1)); });
+        if (!read) return {};
+        if (!read->Ok()) {
+            MapDosError(pc, read->error);
+            return {};
+        }
+        if (read->value == 0) return {};
+        const auto back =
+            DosCall(frame, [&] { return files.MoveFilePointer(h, kFromPosition, -1); });
+        if (!back) return {};
+        if (!back->Ok()) {
+            MapDosError(pc, back->error);
+            return {};
+        }
+        ahead = files.BufferedBytes(h);
+    }
+    return ahead.first(std::min(most, ahead.size()));
+}
+
 int16_t AtEndOfFile(Machine& pc, int16_t handle) {
     DosLayerFrame frame(pc);
     const auto h = static_cast<uint16_t>(handle);

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace orvante {
@@ -17,6 +19,12 @@ void OpenFile(Machine& pc, const std::string& name, int16_t& handle);
 // line ends at a CR, at a CR and the LF after it, or at an LF alone.
 std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer);
 void SeekFile(Machine& pc, int16_t handle, int64_t offset);
+// The bytes from the file's position on, as far as one read ahead of the
+// handle holds them and at most `most`, without moving the position: a look
+// at the beginning of a file costs no more than reading its first line.
+// Empty at the end of the file, or on failure with the error code set. Valid
+// until the next call on the handle.
+std::span<const uint8_t> BytesAhead(Machine& pc, int16_t handle, size_t most);
 int16_t AtEndOfFile(Machine& pc, int16_t handle);   // -1 when nothing is left
 int64_t FileSize(Machine& pc, int16_t handle);      // -1 on failure
 int64_t FilePosition(Machine& pc, int16_t handle);  // -1 on failure

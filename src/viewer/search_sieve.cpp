@@ -26,11 +26,14 @@ bool IsUpperLetter(uint8_t c) {
     return c >= 'A' && c <= 'Z';
 }
 
-// How often a character turns up in ordinary text, per thousand letters:
-// other characters count as rarer than most letters.
-int Frequency(uint8_t c) {
+// How often a byte turns up in ordinary text, per thousand letters: other
+// characters count as rarer than most letters, except in UTF-8 text the
+// bytes of its characters above ASCII, which the accented letters of a
+// language share.
+int Frequency(uint8_t c, bool utf8) {
     static constexpr int kLetters[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
                                          67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
+    if (utf8 && c >= 0x80) return 60;
     return IsUpperLetter(c) ? kLetters[c - 'A'] : 10;
 }
 
@@ -78,8 +81,8 @@ SearchSieve::SearchSieve(const std::string& searchText, int16_t filter, FileText
     keep_ = filter != 0 && !utf8 ? 0x7F : 0xFF;
     int rarest = 1 << 30;
     for (size_t k = 0; k + 1 < run_.size(); ++k) {
-        const int score =
-            Frequency(static_cast<uint8_t>(run_[k])) * Frequency(static_cast<uint8_t>(run_[k + 1]));
+        const int score = Frequency(static_cast<uint8_t>(run_[k]), utf8) *
+                          Frequency(static_cast<uint8_t>(run_[k + 1]), utf8);
         if (score < rarest) rarest = score, anchor_ = k;
     }
     for (size_t k = 0; k < 2; ++k) {

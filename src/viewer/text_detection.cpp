@@ -1,7 +1,12 @@
 #include "viewer/text_detection.h"
 
+#include <bit>
 #include <cstring>
-#include <vector>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dosfile/block_reader.h"
 #include "dosfile/line_reader.h"
@@ -15,26 +20,35 @@ namespace {
 constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
+// The first byte from at on with bit 7 set, or n: ASCII is passed over
+// sixteen bytes (else eight) at a time.
+size_t NextHighByte(const uint8_t* bytes, size_t at, size_t n) {
+#if defined(__SSE2__)
+    for (; at + 16 <= n; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(x)); high != 0)
+            return at + static_cast<size_t>(std::countr_zero(high));
+    }
+#endif
+    for (; at + 8 <= n; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (at < n && bytes[at] < 0x80)
+        ++at;
+    return at;
+}
+
 }  // namespace
 
 FileText TextOfSample(std::span<const uint8_t> sample) {
     const size_t n = sample.size();
     bool multiByte = false;
     size_t at = 0;
-    while (at < n) {
-        // Eight ASCII bytes at a time.
-        if (at + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, sample.data() + at, 8);
-            if ((word & kHighBits) == 0) {
-                at += 8;
-                continue;
-            }
-        }
-        if (sample[at] < 0x80) {
-            ++at;
-            continue;
-        }
+    for (;;) {
+        at = NextHighByte(sample.data(), at, n);
+        if (at == n) break;
         const Utf8Character c = DecodeUtf8(sample.data() + at, n - at);
         if (c.kind == Utf8Character::Kind::Truncated) break;
         if (c.kind == Utf8Character::Kind::Invalid) return FileText::Bytes;
@@ -45,9 +59,17 @@ FileText TextOfSample(std::span<const uint8_t> sample) {
 }
 
 int64_t DecideFileText(Machine& pc, ViewerState& v) {
-    std::vector<uint8_t> sample(kTextSampleBytes);
-    const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(sample));
-    sample.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    // The bytes the first line is read from anyway; only when they stop
+    // short of both the sample and the end of the file is the sample read.
+    std::span<const uint8_t> sample = BytesAhead(pc, v.Handle, kTextSampleBytes);
+    std::unique_ptr<uint8_t[]> room;
+    if (sample.size() < kTextSampleBytes &&
+        static_cast<int64_t>(sample.size()) < FileSize(pc, v.Handle)) {
+        room.reset(new uint8_t[kTextSampleBytes]);
+        const int64_t got =
+            ReadBlock(pc, v.Handle, std::span<uint8_t>(room.get(), kTextSampleBytes));
+        sample = std::span<const uint8_t>(room.get(), got > 0 ? static_cast<size_t>(got) : 0);
+    }
     v.Text = TextOfSample(sample);
     const bool mark = v.Text == FileText::Utf8 && sample.size() >= sizeof kByteOrderMark &&
                       std::memcmp(sample.data(), kByteOrderMark, sizeof kByteOrderMark) == 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,26 @@ TEST_F(LineReader, LinesPiecesAndPositions) {
         CloseFile(pc.machine, handle);
         EXPECT_EQ(Code(), 0);
     }
+}
+
+TEST_F(LineReader, BytesAheadAreLookedAtWithoutMovingThePosition) {
+    const int16_t handle = Open("first\r\nsecond\r\n");
+    const auto text = [](std::span<const uint8_t> bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text(BytesAhead(pc.machine, handle, 5)), "first");
+    EXPECT_EQ(text(BytesAhead(pc.machine, handle, 100)), "first\r\nsecond\r\n");
+    EXPECT_EQ(FilePosition(pc.machine, handle), 0);
+    std::string buffer(82, ' ');
+    EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "first");
+    EXPECT_EQ(text(BytesAhead(pc.machine, handle, 100)), "second\r\n");
+    SeekFile(pc.machine, handle, 15);
+    EXPECT_EQ(text(BytesAhead(pc.machine, handle, 100)), "");
+    EXPECT_EQ(Code(), 0);
+    EXPECT_EQ(FilePosition(pc.machine, handle), 15);
+    CloseFile(pc.machine, handle);
+    EXPECT_EQ(text(BytesAhead(pc.machine, handle, 100)), "");
+    EXPECT_EQ(Code(), 52);  // the handle is closed
 }
 
 TEST_F(LineReader, AtEndOfFile) {

@@ -181,6 +181,22 @@ TEST(TextOfSample, UTF8WhenItHoldsAMultiByteSequenceAndNoInvalidOne) {
     }
 }
 
+// The sample is the first 64 KiB exactly: a byte that is not UTF-8 in its
+// last byte makes the file plain bytes, one right after it does not.
+TEST_F(Utf8Text, TheSampleIsTheFirst64KiB) {
+    for (const size_t at : {kTextSampleBytes - 1, kTextSampleBytes}) {
+        SCOPED_TRACE(at);
+        std::string file = "caf\xC3\xA9\r\n";
+        while (file.size() + 70 < at)
+            file += std::string(68, 'x') + "\r\n";
+        file += std::string(at - file.size(), 'y') + "\xFF\r\n";
+        ASSERT_EQ(file[at], '\xFF');
+        dir.Write("EDGE.TXT", file);
+        View("EDGE.TXT", {});
+        EXPECT_EQ(V().Text, at < kTextSampleBytes ? FileText::Bytes : FileText::Utf8);
+    }
+}
+
 // Only the first 64 KiB decide: a first multi-byte sequence after them leaves
 // the file to the filter, which shows é's two bytes as "C)".
 TEST_F(Utf8Text, ASequenceAfterTheSampleDecidesNothing) {
