@@ -312,8 +312,8 @@ private:
 
 
     // The first pass over the run of chunks from data[at] on, up to
-    // kRunChunks of them: where each line ends. No line has begun after the
-    // run's first byte.
+    // kRunChunks of them: where each line ends. The line open when the run
+    // begins started at its first byte or before.
     //
     // The lines are found by the first byte of the line after them: the
     // byte after an LF, or after a CR that no LF follows. So each next start
