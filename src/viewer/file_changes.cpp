@@ -16,7 +16,7 @@ void FollowFileSize(Machine& pc, ViewerState& v) {
     const bool shrank = size < v.FileBytes;
     // The lines that start before both ends still start where they did; the
     // last of them may have grown or been cut, so it is measured again, and
-    // everything after it. Line 1 always starts at the file's start.
+    // everything after it. Line 1 is always kept.
     const int64_t kept =
         std::max<int64_t>(v.LineStarts.CountStartingBefore(std::min(size, v.FileBytes)), 1);
     const bool linesLost = v.LineStarts.Count() > kept;
