@@ -39,7 +39,7 @@ std::vector<std::string> Names(int count) {
 }
 
 struct Pick {
-    int16_t choice;
+    int32_t choice;
     int16_t key;
 };
 
@@ -47,7 +47,7 @@ Pick RunPicker(HeadlessPc& pc, const std::vector<std::string>& names, int16_t co
                const std::vector<Keystroke>& keys) {
     for (Keystroke k : keys)
         pc.host.Key(k);
-    int16_t choice = count;
+    int32_t choice = count;
     int16_t key = -999;
     PickFile(pc.machine, names, choice, key, kText, kList, kBar, kBox);
     return {choice, key};

@@ -85,13 +85,13 @@ TEST_F(DosFiles, NamesDosCannotHoldAreListedAndReachedThroughTheirAliases) {
     EXPECT_EQ(ReadAll("./longfi~2.txt"), "longfilename.txt");
 }
 
-TEST_F(DosFiles, AliasesStayWhileTheDirectoryIsUnchangedAndFollowAChange) {
+TEST_F(DosFiles, AnAliasKeepsItsFileWhenANameThatSortsFirstAppears) {
     tree.Write("second long name.txt", "2");
-    EXPECT_EQ(Find("*.TXT"), std::vector<std::string>{"SECOND~1.TXT"});
     EXPECT_EQ(Find("*.TXT"), std::vector<std::string>{"SECOND~1.TXT"});
     tree.Write("Second Long Name.txt", "1");  // sorts first among the aliased names
     EXPECT_EQ(Find("*.TXT"), (std::vector<std::string>{"SECOND~1.TXT", "SECOND~2.TXT"}));
-    EXPECT_EQ(ReadAll("SECOND~1.TXT"), "1");
+    EXPECT_EQ(ReadAll("SECOND~1.TXT"), "2");
+    EXPECT_EQ(ReadAll("SECOND~2.TXT"), "1");
 }
 
 TEST_F(DosFiles, OnlyRegularFilesAreListedAndOpened) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_folder_names.h"
 #include "platform/dos_names.h"
 
 namespace orvante {

@@ -208,8 +208,9 @@ TEST_F(FileSelection, LongOfferIsPrintedFromTheNextRow) {
     EXPECT_EQ(Shell(pc).CurrentPath, offer);
 }
 
-// Nothing to list: a message box says why, a key goes back to the menu,
-// and no old name is left to be joined to the new path.
+// Nothing to list: a message box says why (only an empty folder is said to
+// have no files), a key goes back to the menu, and no old name is left to
+// be joined to the new path.
 TEST_F(FileSelection, NoFilesToListIsReportedAndTheCurrentFileNameEmptied) {
     struct Case {
         std::string typed;
@@ -220,12 +221,12 @@ TEST_F(FileSelection, NoFilesToListIsReportedAndTheCurrentFileNameEmptied) {
         {"empty", "EMPTY\\", {" No files found in", " EMPTY\\", "", ""}},
         {"c:\\nowhere\\",
          "C:\\NOWHERE\\\\",
-         {" No files found in", " C:\\NOWHERE\\\\", "", " Path not found."}},
-        {"a:", "A:\\", {" No files found in", " A:\\", "", " Drive not ready."}},
+         {" The files could not be listed in", " C:\\NOWHERE\\\\", "", " Path not found."}},
+        {"a:", "A:\\", {" The files could not be listed in", " A:\\", "", " Drive not ready."}},
         {"c:\\" + std::string(120, 'x'),
          "C:\\" + std::string(120, 'X') + "\\",
-         {" No files found in", " C:\\" + std::string(34, 'X'), " " + std::string(37, 'X'),
-          " " + std::string(34, 'X') + "...", " Bad file name."}},
+         {" The files could not be listed in", " C:\\" + std::string(34, 'X'),
+          " " + std::string(37, 'X'), " " + std::string(34, 'X') + "...", " Bad file name."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("typed \"" + c.typed + "\"");
