@@ -291,8 +291,14 @@ struct DosFileSystem::Impl {
         if (!dir.Ok()) return {dir.error, {}};
         const std::string& last = path.parts.back();
         if (last == "." || last == "..") return {Fail(dos_error::kFileNotFound), {}};
-        const auto hostName = Lookup(JoinHost(dir.value), last);
-        if (!hostName) return {Fail(dos_error::kFileNotFound), {}};
+        const std::string hostDirectory = JoinHost(dir.value);
+        const auto hostName = Lookup(hostDirectory, last);
+        if (!hostName) {
+            // A directory that cannot be reached is a path that is not there.
+            struct stat st {};
+            if (!HostStat(hostDirectory, st)) return {Fail(dos_error::kPathNotFound), {}};
+            return {Fail(dos_error::kFileNotFound), {}};
+        }
         dir.value.push_back(*hostName);
         return {0, JoinHost(dir.value)};
     }
