@@ -52,7 +52,7 @@ int16_t FileExists(Machine& pc, const std::string& specification) {
     return 0;
 }
 
-int16_t CountFiles(Machine& pc, const std::string& specification) {
+int32_t CountFiles(Machine& pc, const std::string& specification) {
     DosLayerFrame frame(pc);
     const auto found = BeginSearch(frame, specification);
     if (!found) return 0;
@@ -61,14 +61,14 @@ int16_t CountFiles(Machine& pc, const std::string& specification) {
             MapDosError(pc, *found);
         return 0;
     }
-    uint16_t count = 1;
+    int32_t count = 1;
     for (;;) {
         const auto next = FindNext(frame);
         if (!next) return 0;
         if (*next != 0) break;
         ++count;
     }
-    return static_cast<int16_t>(count);
+    return count;
 }
 
 void ReadFileNames(Machine& pc, std::span<std::string> names) {

@@ -37,6 +37,7 @@ struct Picker {
     Machine& pc;
     std::span<const std::string> names;
     int count;
+    int found;
     uint8_t text, list, bar, box;
     int current;
     int top;
@@ -74,9 +75,9 @@ struct Picker {
 
     void DrawFrame() {
         // The count takes as many cells as it has digits.
-        Write(kCountRow, kCountColumn, std::to_string(count), text);
-        Write(kCountRow, kCountColumn + static_cast<int>(std::to_string(count).size()), kFound,
-              text);
+        std::string line = std::to_string(std::max(found, count)).append(kFound);
+        if (found > count) line.append(", first ").append(std::to_string(count)).append(" shown");
+        Write(kCountRow, kCountColumn, line, text);
         Write(kNameRow, kNameLabelColumn, kNameLabel, text);
         Write(kHelpRow, kHelpColumn, kHelp, text);
 
@@ -152,9 +153,9 @@ bool IsArrow(uint8_t scan) {
 
 }  // namespace
 
-void PickFile(Machine& pc, std::span<const std::string> names, int16_t& countAndChoice,
+void PickFile(Machine& pc, std::span<const std::string> names, int32_t& countAndChoice,
               int16_t& key, int16_t textAttribute, int16_t listAttribute, int16_t barAttribute,
-              int16_t boxAttribute) {
+              int16_t boxAttribute, int32_t foundCount) {
     if (VideoState(pc).VideoSegment == 0) DetectAdapter(pc);
     // An empty list has no current name: the arrows do nothing and the
     // choice is 0.
@@ -162,6 +163,7 @@ void PickFile(Machine& pc, std::span<const std::string> names, int16_t& countAnd
     Picker p{pc,
              names,
              count,
+             foundCount,
              static_cast<uint8_t>(textAttribute),
              static_cast<uint8_t>(listAttribute),
              static_cast<uint8_t>(barAttribute),
@@ -182,7 +184,7 @@ void PickFile(Machine& pc, std::span<const std::string> names, int16_t& countAnd
         }
         if (count != 0 && p.Move(k.scan)) p.DrawPage();
     }
-    countAndChoice = static_cast<int16_t>(p.current);
+    countAndChoice = p.current;
 }
 
 }  // namespace orvante

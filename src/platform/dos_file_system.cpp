@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -137,11 +138,14 @@ uint16_t OpenErrorOf(int error) {
 // What the critical-error handler told DOS to do.
 enum class Answer { Ignore, Retry, Fail };
 
+// A search works on the reading of the directory that find first saw.
 struct Search {
+    std::shared_ptr<const DosDirectoryListing> listing;
     std::string hostDirectory;
     ElevenCharacterName pattern{};
     uint8_t attributes = 0;
     size_t next = 0;
+    size_t end = 0;
 };
 
 }  // namespace
@@ -150,6 +154,9 @@ struct DosFileSystem::Impl {
     DosFileSystem& self;
     Machine& pc;
     std::vector<std::string> currentDirectory;  // host components under the root
+    // False when the process started in a directory that no longer had a
+    // name: then no relative path leads anywhere, rather than to the root.
+    bool currentKnown = true;
     DosDirectoryCache directories;
     std::array<std::optional<OpenHandle>, kHandleCount>& handles;
     std::array<bool, kStandardHandles> standardOpen{true, true, true, true, true};
@@ -159,10 +166,17 @@ struct DosFileSystem::Impl {
     uint32_t nextSearchId = 1;
     uint16_t extendedError = 0;
 
-    Impl(DosFileSystem& s, Machine& machine) : self(s), pc(machine), handles(s.handles_) {
-        std::vector<char> buf(4096);
+    Impl(DosFileSystem& s, Machine& machine)
+        : self(s), pc(machine), directories(machine), handles(s.handles_) {
+        // Any length: a directory deeper than the host's path limit is still
+        // where the process is, not the root.
         ++self.hostCalls_;
-        if (::getcwd(buf.data(), buf.size()) != nullptr) currentDirectory = SplitHost(buf.data());
+        if (char* cwd = ::getcwd(nullptr, 0)) {
+            currentDirectory = SplitHost(cwd);
+            std::free(cwd);
+        } else {
+            currentKnown = false;
+        }
     }
 
     uint16_t Fail(uint16_t error) {
@@ -211,25 +225,46 @@ struct DosFileSystem::Impl {
         return ::stat(path.c_str(), &st) == 0;
     }
 
-    // The host name in a directory that a DOS name stands for: the exact host
-    // name first, then an 8.3 name or alias, then a long host name without
-    // regard to case.
-    std::optional<std::string> Lookup(const std::string& hostDirectory, const std::string& name) {
+    // The host name in a directory that a DOS name stands for, by the one
+    // rule of DosDirectoryListing::HostNameOf. The exact host name is tried
+    // on the host first, which spares reading a directory on the way.
+    std::optional<std::string> Lookup(const std::string& hostDirectory, std::string_view name) {
+        name = WithoutTrailingBlanks(name);
         if (name.empty() || HasWildcards(name)) return std::nullopt;
+        if (const DosFolderNames* names = directories.NamesOf(hostDirectory)) {
+            if (const std::string* owner = names->OwnerOfAlias(name)) return *owner;
+        }
+        const std::string host = HostFormOfPcName(name);
         struct stat st {};
-        const std::string base = hostDirectory == "/" ? "" : hostDirectory;
         ++self.hostCalls_;
-        if (::lstat((base + "/" + name).c_str(), &st) == 0) return name;
-        const DosDirectoryListing* listing = directories.Listing(hostDirectory, self.hostCalls_);
+        if (::lstat(InHost(hostDirectory, host).c_str(), &st) == 0) return host;
+        const auto listing = directories.Listing(hostDirectory, self.hostCalls_);
         if (listing == nullptr) return std::nullopt;
-        if (const auto* e = listing->FindShortName(name)) return e->hostName;
-        if (const auto* e = listing->FindHostName(name)) return e->hostName;
-        return std::nullopt;
+        return listing->HostNameOf(name);
+    }
+
+    static std::string InHost(const std::string& hostDirectory, const std::string& name) {
+        return (hostDirectory == "/" ? "" : hostDirectory) + "/" + name;
+    }
+
+    // Why a directory that was found cannot be listed: it cannot be read,
+    // or it is no longer there (or its path is past the host's limit).
+    uint16_t UnlistableError(const std::string& hostDirectory) {
+        struct stat st {};
+        if (HostStat(hostDirectory, st) && S_ISDIR(st.st_mode))
+            return Fail(dos_error::kAccessDenied);
+        return Fail(dos_error::kPathNotFound);
+    }
+
+    bool CurrentReachable() {
+        struct stat st {};
+        return currentKnown && HostStat(JoinHost(currentDirectory), st) && S_ISDIR(st.st_mode);
     }
 
     // Walks directory components from the path's start: the host components
     // of the directory reached, or error 3.
     DosResult<std::vector<std::string>> ResolveDirectory(const DosPath& path, size_t count) {
+        if (!path.absolute && !currentKnown) return {Fail(dos_error::kPathNotFound), {}};
         std::vector<std::string> at = path.absolute ? std::vector<std::string>{} : currentDirectory;
         for (size_t i = 0; i < count; ++i) {
             const std::string& part = path.parts[i];
@@ -256,21 +291,23 @@ struct DosFileSystem::Impl {
         if (!dir.Ok()) return {dir.error, {}};
         const std::string& last = path.parts.back();
         if (last == "." || last == "..") return {Fail(dos_error::kFileNotFound), {}};
-        const auto hostName = Lookup(JoinHost(dir.value), last);
-        if (!hostName) return {Fail(dos_error::kFileNotFound), {}};
+        const std::string hostDirectory = JoinHost(dir.value);
+        const auto hostName = Lookup(hostDirectory, last);
+        if (!hostName) {
+            // A directory that cannot be reached is a path that is not there.
+            struct stat st {};
+            if (!HostStat(hostDirectory, st)) return {Fail(dos_error::kPathNotFound), {}};
+            return {Fail(dos_error::kFileNotFound), {}};
+        }
         dir.value.push_back(*hostName);
         return {0, JoinHost(dir.value)};
     }
 
     std::string ShortNameIn(const std::vector<std::string>& parent, const std::string& hostName) {
-        if (const auto* listing = directories.Listing(JoinHost(parent), self.hostCalls_)) {
-            if (const auto* e = listing->FindHostName(hostName)) {
-                for (const auto& entry : listing->entries) {
-                    if (entry.hostName == hostName) return entry.shortName;
-                }
-                return e->shortName;
-            }
+        if (const auto listing = directories.Listing(JoinHost(parent), self.hostCalls_)) {
+            if (const auto* e = listing->EntryOfHostName(hostName)) return e->shortName;
         }
+        // A directory that cannot be read gives no alias to look up later.
         return ShortNamesOf({hostName}).front();
     }
 
@@ -488,17 +525,15 @@ struct DosFileSystem::Impl {
     // --- find first and next ---
 
     uint16_t Deliver(Search& search, uint32_t id) {
-        const DosDirectoryListing* listing =
-            directories.Listing(search.hostDirectory, self.hostCalls_);
-        if (listing == nullptr) return Fail(dos_error::kNoMoreFiles);
-        const std::string base = search.hostDirectory == "/" ? "" : search.hostDirectory;
-        while (search.next < listing->entries.size()) {
-            const DosDirectoryEntry& e = listing->entries[search.next++];
+        const auto& entries = search.listing->Entries();
+        while (search.next < std::min(search.end, entries.size())) {
+            const DosDirectoryEntry& e = entries[search.next++];
             if (!WildcardMatches(search.pattern, e.eleven)) continue;
             const bool hidden = !e.hostName.empty() && e.hostName.front() == '.';
             if (hidden && !(search.attributes & file_attribute::kHidden)) continue;
             struct stat st {};
-            if (!HostStat(base + "/" + e.hostName, st) || !S_ISREG(st.st_mode)) continue;
+            if (!HostStat(InHost(search.hostDirectory, e.hostName), st) || !S_ISREG(st.st_mode))
+                continue;
 
             std::span<uint8_t> dta = transferArea;
             std::fill(dta.begin(), dta.begin() + find_result::kSize, uint8_t{0});
@@ -540,20 +575,24 @@ struct DosFileSystem::Impl {
         auto dir = ResolveDirectory(path, path.parts.size() - 1);
         if (!dir.Ok()) return dir.error;
         const std::string& pattern = path.parts.back();
-        Search search{JoinHost(dir.value), WildcardForm(pattern), attributes, 0};
         if (pattern.empty() || pattern == "." || pattern == "..")
             return Fail(dos_error::kFileNotFound);
-        // A name without wildcards is first looked up like any other, so that
-        // an alias or a long host name finds its file.
+        Search search;
+        search.hostDirectory = JoinHost(dir.value);
+        search.listing = directories.Listing(search.hostDirectory, self.hostCalls_);
+        if (search.listing == nullptr) return UnlistableError(search.hostDirectory);
+        search.pattern = WildcardForm(pattern);
+        search.attributes = attributes;
+        search.end = search.listing->Entries().size();
+        // A name without wildcards finds the one file that opening it would
+        // open, never another with a similar 11-character form.
         if (!HasWildcards(pattern)) {
-            if (const auto host = Lookup(search.hostDirectory, pattern)) {
-                if (const auto* listing =
-                        directories.Listing(search.hostDirectory, self.hostCalls_)) {
-                    for (const auto& e : listing->entries) {
-                        if (e.hostName == *host) search.pattern = e.eleven;
-                    }
-                }
-            }
+            const auto host = search.listing->HostNameOf(pattern);
+            const DosDirectoryEntry* e = host ? search.listing->EntryOfHostName(*host) : nullptr;
+            if (e == nullptr) return Fail(dos_error::kFileNotFound);
+            search.pattern = e->eleven;
+            search.next = search.listing->IndexOf(*e);
+            search.end = search.next + 1;
         }
         const uint32_t id = nextSearchId++;
         if (searches.size() >= kSearchesKept) searches.erase(searches.begin());
@@ -674,6 +713,9 @@ DosResult<std::string> DosFileSystem::GetCurrentDirectory(uint8_t drive) {
         return {e, {}};
     }
     if (index != kDriveC) return {impl_->Fail(dos_error::kInvalidDrive), {}};
+    // A directory that has gone, or lies past the host's path limit, has no
+    // path to give; the root is not given in its place.
+    if (!impl_->CurrentReachable()) return {impl_->Fail(dos_error::kPathNotFound), {}};
     return {0, impl_->DosPathOfComponents(impl_->currentDirectory)};
 }
 
@@ -691,6 +733,7 @@ uint16_t DosFileSystem::ChangeDirectory(std::string_view path) {
     auto dir = impl_->ResolveDirectory(parsed, parsed.parts.size());
     if (!dir.Ok()) return dir.error;
     impl_->currentDirectory = std::move(dir.value);
+    impl_->currentKnown = true;
     return 0;
 }
 
@@ -714,6 +757,7 @@ bool DosFileSystem::SetCurrentHostDirectory(const std::string& hostPath) {
     struct stat st {};
     if (!impl_->HostStat(hostPath, st) || !S_ISDIR(st.st_mode)) return false;
     impl_->currentDirectory = SplitHost(hostPath);
+    impl_->currentKnown = true;
     return true;
 }
 

@@ -74,10 +74,14 @@ constexpr size_t kName = 30;       // up to 12 characters and a zero byte
 // process never changes directory). A: and B: are removable drives with no
 // disk: any access raises critical error 2 through vector 24h. Other letters
 // are invalid drives. Paths are DOS paths (backslash or slash, "." and "..",
-// names matched without regard to case, an exact host name first); host names
-// that are not valid 8.3 names are reached through BASE~N.EXT aliases, which
-// find first and next deliver and every lookup accepts. Only regular files and
-// links to them are files: they are all that is found and all that opens.
+// names matched without regard to case, an exact host name first). Host names
+// are UTF-8 and the PC's are code page 437: a host name the code page can show
+// is seen in it, and one that is not a valid 8.3 name then (or that the code
+// page cannot show) is reached through a BASE~N.EXT alias, which find first and
+// next deliver and every lookup accepts, and which names the same host file
+// until the program ends. Every service takes a name by the same rule. Only
+// regular files and links to them are files: they are all that is found and
+// all that opens.
 //
 // When a device fails during a request the service raises the critical error
 // and follows the handler's answer: ignore completes the request as if it had
@@ -177,8 +181,9 @@ public:
     std::string CurrentHostDirectory() const;
     // The host path a DOS path names, when it names a file that exists.
     DosResult<std::string> HostPathOf(std::string_view path);
-    // The C: path (with aliases) of an absolute host path; "" when it does
-    // not lead anywhere.
+    // The C: path of an absolute host path, as every service takes it back:
+    // its components in code page 437, or by their aliases; "" for a path
+    // that is not absolute. The way to hand the PC a host file by name.
     std::string DosPathOf(const std::string& hostPath);
 
     // For the tests: the next read from the host fails as the device would,

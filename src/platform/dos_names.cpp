@@ -1,14 +1,23 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <numeric>
-#include <unordered_set>
+
+#include "platform/character_rom.h"
+#include "platform/utf8.h"
 
 namespace orvante {
 
 char DosUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+std::string DosUpper(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        c = DosUpper(c);
+    return out;
 }
 
 bool DosNamesEqual(std::string_view a, std::string_view b) {
@@ -87,69 +96,69 @@ bool HasWildcards(std::string_view name) {
     return name.find_first_of("?*") != std::string_view::npos;
 }
 
-namespace {
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = DosUpper(c);
-    return out;
+std::string_view WithoutTrailingBlanks(std::string_view name) {
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return name;
 }
+
+std::optional<std::string> PcFormOfHostName(std::string_view hostName) {
+    auto pc = Utf8ToCp437(hostName);
+    // Some characters share a code with a control character (U+263A and 1):
+    // only a name that comes back as it was can be handed back to the host.
+    if (!pc || Cp437TextToUtf8(*pc) != hostName) return std::nullopt;
+    return pc;
+}
+
+std::string HostFormOfPcName(std::string_view pcName) {
+    return Cp437TextToUtf8(pcName);
+}
+
+namespace {
 
 // The characters an alias keeps of one part of a host name.
 std::string AliasCharacters(std::string_view part) {
     std::string out;
-    for (char c : part) {
-        if (c == ' ') continue;
-        out += IsDosNameCharacter(c) ? DosUpper(c) : '_';
+    const auto* bytes = reinterpret_cast<const uint8_t*>(part.data());
+    size_t at = 0;
+    while (at < part.size()) {
+        const Utf8Character c = DecodeUtf8(bytes + at, part.size() - at);
+        at += c.length;
+        std::optional<uint8_t> code;
+        if (c.kind == Utf8Character::Kind::Valid) code = Cp437FromUnicode(c.codePoint);
+        if (code == uint8_t{' '}) continue;
+        const char pc = code ? static_cast<char>(*code) : '_';
+        out += IsDosNameCharacter(pc) ? DosUpper(pc) : '_';
     }
     return out;
 }
 
 }  // namespace
 
-std::vector<std::string> ShortNamesOf(const std::vector<std::string>& hostNames) {
-    std::vector<std::string> shortNames(hostNames.size());
-    std::unordered_set<std::string> taken;  // upper-case short names in use
-    std::vector<size_t> needAlias;
+AliasStem AliasStemOf(std::string_view name) {
+    while (!name.empty() && name.front() == '.')
+        name.remove_prefix(1);
+    const size_t dot = name.rfind('.');
+    AliasStem stem;
+    stem.base = AliasCharacters(name.substr(0, dot));
+    if (dot != std::string_view::npos) stem.extension = AliasCharacters(name.substr(dot + 1));
+    if (stem.base.empty()) stem.base.assign(1, '_');
+    if (stem.extension.size() > 3) stem.extension.resize(3);
+    return stem;
+}
 
-    // Real names first, in byte order, so that of two names differing only in
-    // case the first keeps its name whatever order the host listed them in.
-    std::vector<size_t> order(hostNames.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
-    for (size_t i : order) {
-        const std::string& name = hostNames[i];
-        if (IsValidShortName(name) && taken.insert(Upper(name)).second) {
-            shortNames[i] = name;
-        } else {
-            needAlias.push_back(i);
-        }
+std::string AliasName(const AliasStem& stem, unsigned number) {
+    // Built by appending: g++ 12 at -O3 warns (-Wrestrict) on a literal
+    // joined to a string.
+    std::string tail = std::to_string(number);
+    tail.insert(tail.begin(), '~');
+    std::string name = stem.base.substr(0, 8 - std::min<size_t>(tail.size(), 8));
+    name += tail;
+    if (!stem.extension.empty()) {
+        name += '.';
+        name += stem.extension;
     }
-
-    for (size_t i : needAlias) {
-        std::string_view name = hostNames[i];
-        while (!name.empty() && name.front() == '.')
-            name.remove_prefix(1);
-        const size_t dot = name.rfind('.');
-        std::string base = AliasCharacters(name.substr(0, dot));
-        std::string ext =
-            dot == std::string_view::npos ? std::string{} : AliasCharacters(name.substr(dot + 1));
-        if (base.empty()) base.assign(1, '_');
-        if (ext.size() > 3) ext.resize(3);
-        for (unsigned n = 1;; ++n) {
-            std::string tail = std::to_string(n);
-            tail.insert(tail.begin(), '~');
-            std::string candidate = base.substr(0, 8 - std::min<size_t>(tail.size(), 8)) + tail;
-            if (!ext.empty()) candidate += "." + ext;
-            if (taken.insert(candidate).second) {
-                shortNames[i] = candidate;
-                break;
-            }
-        }
-    }
-    return shortNames;
+    return name;
 }
 
 }  // namespace orvante

@@ -25,8 +25,6 @@ namespace {
 
 const std::string FileSpecMask = "*.*";
 constexpr size_t kNameWidth = 12;
-// The picker counts in 16 bits.
-constexpr int32_t kMostNames = 32767;
 // What one line of a message box holds, after its leading blank.
 constexpr size_t kMessageWidth = 37;
 constexpr size_t kMostPathLines = 3;
@@ -51,10 +49,13 @@ std::vector<std::string> PathLines(const std::string& path) {
     return lines;
 }
 
-// Nothing to pick: the directory is empty, is not there, or its drive
-// failed. The old name must not stay behind to be joined to the new path.
+// Nothing to pick: the directory is empty, or it could not be listed (it is
+// not there or cannot be reached, its drive failed, the names had no room);
+// only an empty one is said to have no files. The old name must not stay
+// behind to be joined to the new path.
 void ReportNoFiles(Machine& pc, const std::string& path, int16_t errorCode) {
-    std::vector<std::string> lines = {" No files found in"};
+    std::vector<std::string> lines = {errorCode == 0 ? " No files found in"
+                                                     : " The files could not be listed in"};
     for (std::string& line : PathLines(path))
         lines.push_back(std::move(line));
     if (errorCode != 0) {
@@ -71,7 +72,13 @@ void ReportNoFiles(Machine& pc, const std::string& path, int16_t errorCode) {
 void AskFileSpecification(Machine& pc) {
     const auto drive = static_cast<char>(CurrentDrive(pc));
     const std::string driveString(1, drive);
-    const std::string DefaultPath = driveString + ":" + CurrentDirectory(pc, driveString) + "\\";
+    const std::string directory = CurrentDirectory(pc, driveString);
+    // A current directory that has gone, or lies too deep for the host to
+    // reach, is offered as the drive alone (which lists it, and so reports
+    // it), never as the root.
+    const std::string DefaultPath = driveString + ":" + (directory.empty() ? "" : directory + "\\");
+    const std::string offer =
+        directory.empty() ? DefaultPath + " (cannot be reached)" : DefaultPath;
 
     DrawDialogBox(pc, "   ORVANTE FILE LIST SPECIFICATION", 9, 15, 39, 5, 0, 7);
     Locate(pc, 12, 17);
@@ -79,7 +86,7 @@ void AskFileSpecification(Machine& pc) {
     PrintText(pc, "Current: ", LineEnd::Yes);
     Locate(pc, 12, 26);
     SetColor(pc, 14, 0);
-    PrintText(pc, " " + DefaultPath + " ", LineEnd::Yes);
+    PrintText(pc, " " + offer + " ", LineEnd::Yes);
     SetColor(pc, 6, 7);
     Locate(pc, 13, 22);
     PrintText(pc, "[Enter To Accept Default]", LineEnd::Yes);
@@ -103,16 +110,24 @@ void SelectFile(Machine& pc) {
 
     ShellState& shell = Shell(pc);
     const std::string specification = shell.CurrentPath + FileSpecMask;
-    // CountFiles counts in 16 bits, unsigned.
-    const int32_t n =
-        std::min<int32_t>(static_cast<uint16_t>(CountFiles(pc, specification)), kMostNames);
-    if (n == 0) {
+    const int32_t found = CountFiles(pc, specification);
+    if (found == 0) {
         ReportNoFiles(pc, shell.CurrentPath, DosErrorCode(pc));
         return;
     }
+    // The names live in the string pool while the list is up: as many as
+    // it holds are listed, and the count line says so.
+    const int32_t room =
+        std::max<int32_t>(FreeStringSpace(pc) - static_cast<int32_t>(specification.size()), 0) /
+        static_cast<int32_t>(kNameWidth);
+    const int32_t n = std::min(found, room);
+    if (n <= 0) {
+        ReportNoFiles(pc, shell.CurrentPath, kOutOfStringSpace);
+        return;
+    }
 
-    // The names live in the string pool while the list is up.
-    const auto poolBytes = static_cast<int32_t>(specification.size() + kNameWidth * n);
+    const auto poolBytes =
+        static_cast<int32_t>(specification.size() + kNameWidth * static_cast<size_t>(n));
     ClaimStringSpace(pc, poolBytes);
     std::vector<std::string> FileNames(static_cast<size_t>(n) + 1, std::string(kNameWidth, ' '));
     FileNames[0] = specification;
@@ -121,7 +136,7 @@ void SelectFile(Machine& pc) {
     // Files may have gone since they were counted: only the names read are
     // offered, never blank ones.
     const std::string blank(kNameWidth, ' ');
-    int16_t count = 0;
+    int32_t count = 0;
     while (count < n && FileNames[static_cast<size_t>(count) + 1] != blank)
         ++count;
     if (count == 0) {
@@ -131,8 +146,10 @@ void SelectFile(Machine& pc) {
     }
 
     int16_t key = 0;
+    // Fewer names read than counted is the folder changing, not the pool.
+    const int32_t shownOf = n < found && count == n ? found : 0;
     PickFile(pc, std::span<const std::string>(FileNames).subspan(1, static_cast<size_t>(count)),
-             count, key, textAttribute, listAttribute, barAttribute, boxAttribute);
+             count, key, textAttribute, listAttribute, barAttribute, boxAttribute, shownOf);
     // Whatever key ended the list, the highlighted name is the choice.
     shell.CurrentFileName = FileNames[static_cast<size_t>(count)];
     ReleaseStringSpace(pc, poolBytes);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dosfile/directory_queries.h"
 #include "dosfile/dos_error.h"
+#include "dosfile/line_reader.h"
 #include "headless/headless_host.h"
+#include "numbered_files.h"
 #include "platform/dos_file_system.h"
 #include "temp_tree.h"
 
@@ -163,6 +166,87 @@ TEST_F(DirectoryQueries, CurrentDriveAndDirectory) {
     }
     EXPECT_EQ(CurrentDrive(pc.machine), 67);
     EXPECT_EQ(Code(), 0);
+}
+
+// Every service takes a name the same way: a name that one of them finds,
+// the others find too, and the same file.
+TEST(DirectoryQueriesNameRule, EveryServiceAgreesOnEveryName) {
+    TempTree tree;
+    HeadlessPc pc;
+    for (const char* name : {"README.TXT", "LONGFILE.TXT", "my report.txt", "résumé.txt"})
+        tree.Write(name, name);
+    tree.MakeDirectory("SUBDIR");
+    std::filesystem::create_symlink("nowhere.txt", tree.Root() / "dangle.txt");
+    std::filesystem::create_symlink("README.TXT", tree.Root() / "link.txt");
+    ASSERT_TRUE(pc.machine.Files().SetCurrentHostDirectory(tree.Path()));
+
+    struct Case {
+        std::string name;
+        std::string file;  // the host file it names; "" for none
+    };
+    const Case cases[] = {
+        {"README.TXT", "README.TXT"},
+        {"README.TXT   ", "README.TXT"},  // blanks at the end do not count
+        {"readme.txt", "README.TXT"},
+        {"LONGFILENAME.TXT", "LONGFILE.TXT"},  // cut to eight, as DOS cuts it
+        {"LONGFILE.TXTS", "LONGFILE.TXT"},
+        {"my report.txt", "my report.txt"},
+        {"MY REPORT.TXT", "my report.txt"},
+        {"MYREPO~1.TXT", "my report.txt"},
+        {"myrepo~1.txt  ", "my report.txt"},
+        {"r\x82sum\x82.txt", "résumé.txt"},
+        {"R\x82SUM\x82.TXT ", "résumé.txt"},
+        {"résumé.txt", ""},  // UTF-8 bytes are not the PC's text
+        {"link.txt", "README.TXT"},
+        {"dangle.txt", ""},
+        {"SUBDIR", ""},
+        {"MYREPO~2.TXT", ""},
+        {"NOTHING.TXT", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.name + "\"");
+        const bool found = !c.file.empty();
+        EXPECT_EQ(FileExists(pc.machine, c.name), found ? -1 : 0);
+        EXPECT_EQ(CountFiles(pc.machine, c.name), found ? 1 : 0);
+        std::vector<std::string> names{c.name, std::string(12, ' ')};
+        ReadFileNames(pc.machine, names);
+        EXPECT_EQ(names[1] != std::string(12, ' '), found) << names[1];
+
+        int16_t handle = 0;
+        OpenFile(pc.machine, c.name, handle);
+        EXPECT_EQ(handle != -1, found);
+        if (handle == -1) continue;
+        std::string buffer(80, ' ');
+        EXPECT_EQ(ReadLine(pc.machine, handle, buffer), c.file);
+        CloseFile(pc.machine, handle);
+        // The name the list gives opens the same file.
+        const std::string listed = names[1].substr(0, names[1].find(' '));
+        OpenFile(pc.machine, listed, handle);
+        ASSERT_NE(handle, -1) << listed;
+        EXPECT_EQ(ReadLine(pc.machine, handle, buffer), c.file);
+        CloseFile(pc.machine, handle);
+    }
+}
+
+// Counts go past 16 bits, and every name is read into the array.
+TEST(DirectoryQueriesOfLargeFolders, CountAndNamesOfTensOfThousandsOfFiles) {
+    TempTree tree;
+    HeadlessPc pc;
+    ASSERT_TRUE(pc.machine.Files().SetCurrentHostDirectory(tree.Path()));
+    int made = 0;
+    for (const int count : {40'000, 65'535, 65'536, 70'000}) {
+        SCOPED_TRACE(count);
+        testing::MakeNumberedFiles(tree.Root(), made + 1, count);
+        made = count;
+        EXPECT_EQ(CountFiles(pc.machine, "*.*"), count);
+        EXPECT_EQ(DosErrorCode(pc.machine), 0);
+        std::vector<std::string> names(static_cast<size_t>(count) + 1, std::string(12, ' '));
+        names[0] = "*.*";
+        ReadFileNames(pc.machine, names);
+        EXPECT_EQ(DosErrorCode(pc.machine), 0);
+        EXPECT_EQ(names[1], testing::NumberedName(1));
+        EXPECT_EQ(names[static_cast<size_t>(count)], testing::NumberedName(count));
+    }
 }
 
 }  // namespace

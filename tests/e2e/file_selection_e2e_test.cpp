@@ -94,19 +94,20 @@ TEST_F(FileSelectionE2e, NothingToChooseIsReportedAndLeavesNoCurrentFile) {
 
     struct Case {
         std::string typed;
+        std::string heading;
         std::string path;
         std::string reason;  // "" for none
     };
     const Case cases[] = {
-        {"empty", " EMPTY\\", ""},
-        {"c:\\nowhere", " C:\\NOWHERE\\", " Path not found."},
-        {"a:", " A:\\", " Drive not ready."},
+        {"empty", "No files found in", " EMPTY\\", ""},
+        {"c:\\nowhere", "The files could not be listed in", " C:\\NOWHERE\\", " Path not found."},
+        {"a:", "The files could not be listed in", " A:\\", " Drive not ready."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         OpenTheDialog();
         session->SendKeys({c.typed, "Enter"});
-        ASSERT_TRUE(session->WaitForText("No files found in", 5s)) << session->Capture().Picture();
+        ASSERT_TRUE(session->WaitForText(c.heading, 5s)) << session->Capture().Picture();
         const PaneCapture box = session->Capture();
         EXPECT_EQ(box.Text(10, 24, static_cast<int>(c.path.size())), c.path);
         if (!c.reason.empty()) {

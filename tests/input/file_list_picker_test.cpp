@@ -39,17 +39,17 @@ std::vector<std::string> Names(int count) {
 }
 
 struct Pick {
-    int16_t choice;
+    int32_t choice;
     int16_t key;
 };
 
-Pick RunPicker(HeadlessPc& pc, const std::vector<std::string>& names, int16_t count,
-               const std::vector<Keystroke>& keys) {
+Pick RunPicker(HeadlessPc& pc, const std::vector<std::string>& names, int32_t count,
+               const std::vector<Keystroke>& keys, int32_t found = 0) {
     for (Keystroke k : keys)
         pc.host.Key(k);
-    int16_t choice = count;
+    int32_t choice = count;
     int16_t key = -999;
-    PickFile(pc.machine, names, choice, key, kText, kList, kBar, kBox);
+    PickFile(pc.machine, names, choice, key, kText, kList, kBar, kBox, found);
     return {choice, key};
 }
 
@@ -209,6 +209,60 @@ INSTANTIATE_TEST_SUITE_P(Counts, PickFileCount,
                                          CountCase{999, "999 file(s) found"},
                                          CountCase{1000, "1000 file(s) found"},
                                          CountCase{12345, "12345 file(s) found"}));
+
+// F0000001.TXT on, for lists longer than four digits.
+std::vector<std::string> ManyNames(int count) {
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.TXT", i);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The name in the bar, wherever on the page it is.
+std::string HighlightedSlot(HeadlessPc& pc) {
+    std::string found;
+    for (int slot = 0; slot < 35; ++slot) {
+        if (AttrAt(pc.machine, SlotRow(slot), SlotColumn(slot)) == kBar)
+            found += RowText(pc.machine, SlotRow(slot), SlotColumn(slot), 12);
+    }
+    return found;
+}
+
+// Past 16 bits the count is shown whole and Right, a column at a time,
+// reaches the last name.
+TEST(PickFileOfManyNames, EveryNameCanBeReached) {
+    for (const int count : {32'768, 65'535, 65'536, 70'000}) {
+        SCOPED_TRACE(count);
+        HeadlessPc pc;
+        const auto names = ManyNames(count);
+        std::vector<Keystroke> keys = Repeat(kRight, (count + 6) / 7);
+        keys.push_back(kEnter);
+        const Pick pick = RunPicker(pc, names, count, keys);
+        EXPECT_EQ(pick.choice, count);
+        const std::string line = std::to_string(count) + " file(s) found";
+        EXPECT_EQ(RowText(pc.machine, 7, 7, static_cast<int>(line.size()) + 1), line + " ");
+        EXPECT_EQ(RowText(pc.machine, 19, 18, 12), names.back());
+        EXPECT_EQ(HighlightedSlot(pc), names.back());
+    }
+}
+
+TEST(PickFileOfManyNames, TheCountLineSaysWhenOnlyTheFirstNamesAreShown) {
+    HeadlessPc pc;
+    const auto names = ManyNames(40'000);
+    std::vector<Keystroke> keys = Repeat(kRight, 40'000 / 7 + 1);
+    keys.push_back(kEnter);
+    const Pick pick = RunPicker(pc, names, 40'000, keys, 70'000);
+    const std::string line = "70000 file(s) found, first 40000 shown";
+    EXPECT_EQ(RowText(pc.machine, 7, 7, static_cast<int>(line.size()) + 1), line + " ");
+    for (size_t i = 0; i < line.size(); ++i)
+        EXPECT_EQ(AttrAt(pc.machine, 7, 7 + static_cast<int>(i)), kText);
+    EXPECT_EQ(pick.choice, 40'000);  // the last name shown is as far as it goes
+    EXPECT_EQ(HighlightedSlot(pc), names.back());
+}
 
 // On the colour graphics adapter every cell written reads the status port:
 // the reads show whether the page was drawn again.

@@ -5,10 +5,12 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../dosfile/temp_tree.h"
+#include "deep_folder.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "platform/program_exit.h"
@@ -85,13 +87,154 @@ TEST_F(DosFiles, NamesDosCannotHoldAreListedAndReachedThroughTheirAliases) {
     EXPECT_EQ(ReadAll("./longfi~2.txt"), "longfilename.txt");
 }
 
-TEST_F(DosFiles, AliasesStayWhileTheDirectoryIsUnchangedAndFollowAChange) {
+TEST_F(DosFiles, AnAliasKeepsItsFileWhenANameThatSortsFirstAppears) {
     tree.Write("second long name.txt", "2");
-    EXPECT_EQ(Find("*.TXT"), std::vector<std::string>{"SECOND~1.TXT"});
     EXPECT_EQ(Find("*.TXT"), std::vector<std::string>{"SECOND~1.TXT"});
     tree.Write("Second Long Name.txt", "1");  // sorts first among the aliased names
     EXPECT_EQ(Find("*.TXT"), (std::vector<std::string>{"SECOND~1.TXT", "SECOND~2.TXT"}));
-    EXPECT_EQ(ReadAll("SECOND~1.TXT"), "1");
+    EXPECT_EQ(ReadAll("SECOND~1.TXT"), "2");
+    EXPECT_EQ(ReadAll("SECOND~2.TXT"), "1");
+}
+
+// Host names are UTF-8: the PC sees those the code page can show in code
+// page 437, and reaches every other one through an alias.
+TEST_F(DosFiles, HostNamesAreSeenInCodePage437OrThroughAnAlias) {
+    for (const char* name : {"résumé.txt", "日本語.txt", "ÆØÅ.txt", "caf\xE9.txt"})
+        tree.Write(name, name);
+    const std::vector<std::string> want{"CAF_~1.TXT", "r\x82sum\x82.txt", "___~1.TXT",
+                                        "\x92_\x8F~1.TXT"};
+    EXPECT_EQ(Find("*.*"), want);
+    EXPECT_EQ(ReadAll("r\x82sum\x82.txt"), "résumé.txt");
+    EXPECT_EQ(ReadAll("R\x82SUM\x82.TXT"), "résumé.txt");  // a to z in either case
+    EXPECT_EQ(ReadAll("___~1.TXT"), "日本語.txt");
+    EXPECT_EQ(ReadAll("\x92_\x8F~1.txt"), "ÆØÅ.txt");
+    EXPECT_EQ(ReadAll("caf_~1.txt"), "caf\xE9.txt");
+    // The host's bytes mean nothing to the PC: they are code page 437 too.
+    EXPECT_EQ(ReadAll("résumé.txt"), "error 2");
+    EXPECT_EQ(ReadAll("caf\xE9.txt"), "error 2");
+    // The way back, for every path handed out.
+    const std::string folder = files().DosPathOf(tree.Path());
+    EXPECT_EQ(files().DosPathOf(tree.Path("résumé.txt")), folder + "\\r\x82sum\x82.txt");
+    EXPECT_EQ(files().DosPathOf(tree.Path("日本語.txt")), folder + "\\___~1.TXT");
+    EXPECT_EQ(ReadAll(files().DosPathOf(tree.Path("ÆØÅ.txt"))), "ÆØÅ.txt");
+}
+
+TEST_F(DosFiles, FoldersAreNamedInCodePage437Too) {
+    tree.MakeDirectory("Übung");
+    tree.Write("Übung/a.txt", "a");
+    ASSERT_EQ(files().ChangeDirectory("\x9A"
+                                      "BUNG"),
+              0);  // Ü is its own upper case
+    EXPECT_EQ(files().CurrentHostDirectory(), tree.Path("Übung"));
+    const std::string current = files().GetCurrentDirectory(0).value;
+    EXPECT_EQ(current.substr(current.size() - 6),
+              "\\\x9A"
+              "bung");
+    EXPECT_EQ(ReadAll("A.TXT"), "a");
+}
+
+// Once an alias has named a file it names that file and no other, whatever
+// appears or disappears beside it; a file that has gone leaves its alias
+// naming nothing.
+TEST_F(DosFiles, AnAliasNamesTheSameFileUntilTheProgramEnds) {
+    tree.Write("my report.txt", "report");
+    ASSERT_EQ(Find("*.*"), std::vector<std::string>{"MYREPO~1.TXT"});
+    tree.Write("my repo a.txt", "repo a");  // sorts before "my report.txt"
+    EXPECT_EQ(ReadAll("MYREPO~1.TXT"), "report");
+    EXPECT_EQ(Find("*.*"), (std::vector<std::string>{"MYREPO~1.TXT", "MYREPO~2.TXT"}));
+    EXPECT_EQ(ReadAll("MYREPO~2.TXT"), "repo a");
+
+    fs::remove(tree.Root() / "my report.txt");
+    EXPECT_EQ(files().Open("MYREPO~1.TXT", 0).error, dos_error::kFileNotFound);
+    files().SetDiskTransferArea(dta);
+    EXPECT_EQ(files().FindFirst("MYREPO~1.TXT", kAllFiles), dos_error::kFileNotFound);
+    EXPECT_EQ(Find("*.*"), std::vector<std::string>{"MYREPO~2.TXT"});
+    // Not even a file that takes its very name gets it.
+    tree.Write("MYREPO~1.TXT", "impostor");
+    tree.Write("my report 2.txt", "new");
+    EXPECT_EQ(files().Open("MYREPO~1.TXT", 0).error, dos_error::kFileNotFound);
+    EXPECT_EQ(Find("*.*"),
+              (std::vector<std::string>{"MYREPO~2.TXT", "MYREPO~3.TXT", "MYREPO~4.TXT"}));
+    EXPECT_EQ(ReadAll("MYREPO~3.TXT"), "impostor");
+    EXPECT_EQ(ReadAll("MYREPO~4.TXT"), "new");
+    // The file back under its name is its alias's file again.
+    tree.Write("my report.txt", "report again");
+    EXPECT_EQ(ReadAll("MYREPO~1.TXT"), "report again");
+}
+
+// A host that polls during a long service can redraw the screen, a resize
+// too, while a folder of many names is read.
+TEST(DosListing, ReadingALargeFolderLetsTheHostPoll) {
+    struct CountingHost : HeadlessHost {
+        void Poll(Machine& m) override {
+            ++polls;
+            HeadlessHost::Poll(m);
+        }
+        uint64_t polls = 0;
+    };
+    testing::TempTree tree;
+    for (int i = 0; i < 6000; ++i)
+        std::ofstream(tree.Root() / ("long name " + std::to_string(i) + ".txt"));
+    CountingHost host;
+    Machine pc{MachineConfig{}, host};
+    ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(tree.Path()));
+    std::array<uint8_t, 43> dta{};
+    pc.Files().SetDiskTransferArea(dta);
+    const uint64_t before = host.polls;
+    ASSERT_EQ(pc.Files().FindFirst("*.*", kAllFiles), 0);  // one service, the whole reading
+    EXPECT_GE(host.polls - before, 4u);
+}
+
+TEST_F(DosFiles, ACurrentDirectoryRemovedWhileRunningIsNotTheRoot) {
+    tree.MakeDirectory("going");
+    tree.Write("going/a.txt", "a");
+    ASSERT_TRUE(files().SetCurrentHostDirectory(tree.Path("going")));
+    ASSERT_TRUE(files().GetCurrentDirectory(0).Ok());
+    fs::remove_all(tree.Root() / "going");
+
+    EXPECT_EQ(files().GetCurrentDirectory(0).error, dos_error::kPathNotFound);
+    files().SetDiskTransferArea(dta);
+    EXPECT_EQ(files().FindFirst("*.*", kAllFiles), dos_error::kPathNotFound);
+    EXPECT_EQ(files().Open("A.TXT", 0).error, dos_error::kPathNotFound);
+    EXPECT_EQ(files().CurrentHostDirectory(), tree.Path("going"));
+    // Made again, it is the current directory again.
+    tree.MakeDirectory("going");
+    EXPECT_TRUE(files().GetCurrentDirectory(0).Ok());
+    EXPECT_EQ(Find("*.*"), std::vector<std::string>{});
+}
+
+// A process that starts in a directory no path can name: deeper than the
+// host's path limit, or removed before the start.
+TEST(DosCurrentDirectory, OneThatCannotBeNamedIsNeverTheRoot) {
+    testing::TempTree tree;
+    std::unique_ptr<HeadlessPc> deep, removed;
+    {
+        testing::DeepFolder folder(tree.Root(), 5114);
+        folder.AtTheBottom([&] {
+            std::ofstream("NOTE.TXT") << "deep";
+            deep = std::make_unique<HeadlessPc>();
+            deep->machine.Files();  // DOS starts here
+        });
+        EXPECT_EQ(deep->machine.Files().CurrentHostDirectory().size(), folder.Length());
+    }
+    tree.MakeDirectory("gone");
+    testing::DeepFolder(tree.Root() / "gone", 0, 4).AtTheBottom([&] {
+        fs::remove(tree.Root() / "gone" / "dddd");
+        removed = std::make_unique<HeadlessPc>();
+        removed->machine.Files();
+    });
+    for (HeadlessPc* pc : {deep.get(), removed.get()}) {
+        DosFileSystem& dos = pc->machine.Files();
+        EXPECT_EQ(dos.GetCurrentDirectory(0).error, dos_error::kPathNotFound);
+        std::array<uint8_t, 43> dta{};
+        dos.SetDiskTransferArea(dta);
+        EXPECT_EQ(dos.FindFirst("*.*", kAllFiles), dos_error::kPathNotFound);
+        EXPECT_EQ(dos.FindFirst("NOTE.TXT", kAllFiles), dos_error::kPathNotFound);
+        EXPECT_EQ(dos.Open("NOTE.TXT", 0).error, dos_error::kPathNotFound);
+        // A path from the root still leads where it says.
+        EXPECT_EQ(dos.ChangeDirectory(dos.DosPathOf(tree.Path())), 0);
+        EXPECT_TRUE(dos.GetCurrentDirectory(0).Ok());
+    }
 }
 
 TEST_F(DosFiles, OnlyRegularFilesAreListedAndOpened) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/dos_folder_names.h"
 #include "platform/dos_names.h"
 
 namespace orvante {
@@ -92,6 +95,110 @@ TEST(DosShortName, TenAliasesOfOneStartShortenTheBase) {
     EXPECT_EQ(got[10], "COMMO~11.TXT");
     for (const auto& name : got)
         EXPECT_TRUE(IsValidShortName(name)) << name;
+}
+
+}  // namespace
+}  // namespace orvante
+
+namespace orvante {
+namespace {
+
+// Host names are UTF-8; the PC sees the ones the code page can show as
+// they are, in code page 437, and every other one only by an alias.
+TEST(DosHostName, ThePcFormIsTheNameInCodePage437WhenItHasOne) {
+    struct Case {
+        const char* host;
+        std::optional<std::string> pc;
+    };
+    const Case cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"résumé.txt", "r\x82sum\x82.txt"},
+        {"ÆÅ½°.txt", "\x92\x8F\xAB\xF8.txt"},
+        {"ÆØÅ.txt", std::nullopt},      // no Ø in the code page
+        {"日本語.txt", std::nullopt},   // nor CJK
+        {"caf\xE9.txt", std::nullopt},  // Latin-1: not UTF-8
+        {"\xC3.txt", std::nullopt},     // a sequence cut off
+        {"\u263A.txt", std::nullopt},   // shares code 1 with a control character
+        {"a\x01"
+         "b",
+         "a\x01"
+         "b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PcFormOfHostName(c.host), c.pc) << c.host;
+        if (c.pc) {
+            EXPECT_EQ(HostFormOfPcName(*c.pc), c.host) << c.host;
+        }
+    }
+}
+
+TEST(DosHostName, TheEightDotThreeAndAliasRulesApplyToThePcForm) {
+    const std::vector<std::string> host{"résumé.txt",
+                                        "日本語.txt",
+                                        "ÆØÅ.txt",
+                                        "caf\xE9.txt",
+                                        "résumé complet.txt",
+                                        "a\x01"
+                                        "b",
+                                        "Ærger.txt"};
+    const std::vector<std::string> want{
+        "r\x82sum\x82.txt",    // a valid 8.3 name once it is in code page 437
+        "___~1.TXT",           // one "_" for each character the code page lacks
+        "\x92_\x8F~1.TXT",     // Æ and Å kept, Ø replaced
+        "CAF_~1.TXT",          // a byte that is not UTF-8
+        "R\x82SUM\x82~1.TXT",  // upper case for a to z; é stays
+        "A_B~1",               // a control character DOS does not allow
+        "\x92rger.txt"};
+    EXPECT_EQ(ShortNamesOf(host), want);
+}
+
+// A folder's names over several readings, as files come and go.
+TEST(DosFolderNames, AnAliasNamesItsFileForTheLifeOfTheProgram) {
+    DosFolderNames names;
+    EXPECT_EQ(names.Assign({"my report.txt"}), std::vector<std::string>{"MYREPO~1.TXT"});
+    // "my repo a.txt" sorts first, yet takes a number not given before.
+    EXPECT_EQ(names.Assign({"my report.txt", "my repo a.txt"}),
+              (std::vector<std::string>{"MYREPO~1.TXT", "MYREPO~2.TXT"}));
+    // The file goes: its alias is still its own, and not given again.
+    EXPECT_EQ(names.Assign({"my repo a.txt", "my report two.txt"}),
+              (std::vector<std::string>{"MYREPO~2.TXT", "MYREPO~3.TXT"}));
+    ASSERT_NE(names.OwnerOfAlias("myrepo~1.txt"), nullptr);
+    EXPECT_EQ(*names.OwnerOfAlias("myrepo~1.txt"), "my report.txt");
+    // A file that comes back has its alias back; a real file named like a
+    // given alias cannot take that name.
+    EXPECT_EQ(names.Assign({"MYREPO~1.TXT", "my report.txt"}),
+              (std::vector<std::string>{"MYREPO~4.TXT", "MYREPO~1.TXT"}));
+    EXPECT_EQ(names.OwnerOfAlias("README.TXT"), nullptr);
+}
+
+TEST(DosFolderNames, AnOwnNameStaysWhileItsFileDoes) {
+    DosFolderNames names;
+    EXPECT_EQ(names.Assign({"readme.txt"}), std::vector<std::string>{"readme.txt"});
+    // README.TXT sorts first, but readme.txt holds the name.
+    EXPECT_EQ(names.Assign({"README.TXT", "readme.txt"}),
+              (std::vector<std::string>{"README~1.TXT", "readme.txt"}));
+    // Once readme.txt has gone, its own name is free; README.TXT keeps
+    // the alias it was given.
+    EXPECT_EQ(names.Assign({"README.TXT", "Readme.Txt"}),
+              (std::vector<std::string>{"README~1.TXT", "Readme.Txt"}));
+}
+
+TEST(DosFolderNames, ManyAliasesOfOneStartAreAllDifferentAndValid) {
+    std::vector<std::string> host;
+    for (int i = 0; i < 12'000; ++i)
+        host.push_back("file name " + std::to_string(i) + ".txt");
+    host.push_back("FILENA~2.TXT");  // a real name in the way
+    const std::vector<std::string> got = ShortNamesOf(host);
+    std::set<std::string> distinct(got.begin(), got.end());
+    EXPECT_EQ(distinct.size(), got.size());
+    for (const std::string& name : got)
+        ASSERT_TRUE(IsValidShortName(name)) << name;
+    EXPECT_EQ(got.back(), "FILENA~2.TXT");
+    EXPECT_EQ(distinct.count("FILE~10000.TXT"), 0u);  // never more than eight
+    EXPECT_EQ(distinct.count("FI~10000.TXT"), 1u);
+    // One number was skipped for the real name: 12,000 aliases end at 12,001.
+    EXPECT_EQ(distinct.count("FI~12001.TXT"), 1u);
+    EXPECT_EQ(distinct.count("FI~12002.TXT"), 0u);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../dosfile/numbered_files.h"
 #include "../dosfile/temp_tree.h"
+#include "../platform/deep_folder.h"
 #include "expected_screen.h"
 #include "headless/screen_picture.h"
 #include "looking_host.h"
@@ -208,8 +213,9 @@ TEST_F(FileSelection, LongOfferIsPrintedFromTheNextRow) {
     EXPECT_EQ(Shell(pc).CurrentPath, offer);
 }
 
-// Nothing to list: a message box says why, a key goes back to the menu,
-// and no old name is left to be joined to the new path.
+// Nothing to list: a message box says why (only an empty folder is said to
+// have no files), a key goes back to the menu, and no old name is left to
+// be joined to the new path.
 TEST_F(FileSelection, NoFilesToListIsReportedAndTheCurrentFileNameEmptied) {
     struct Case {
         std::string typed;
@@ -220,12 +226,12 @@ TEST_F(FileSelection, NoFilesToListIsReportedAndTheCurrentFileNameEmptied) {
         {"empty", "EMPTY\\", {" No files found in", " EMPTY\\", "", ""}},
         {"c:\\nowhere\\",
          "C:\\NOWHERE\\\\",
-         {" No files found in", " C:\\NOWHERE\\\\", "", " Path not found."}},
-        {"a:", "A:\\", {" No files found in", " A:\\", "", " Drive not ready."}},
+         {" The files could not be listed in", " C:\\NOWHERE\\\\", "", " Path not found."}},
+        {"a:", "A:\\", {" The files could not be listed in", " A:\\", "", " Drive not ready."}},
         {"c:\\" + std::string(120, 'x'),
          "C:\\" + std::string(120, 'X') + "\\",
-         {" No files found in", " C:\\" + std::string(34, 'X'), " " + std::string(37, 'X'),
-          " " + std::string(34, 'X') + "...", " Bad file name."}},
+         {" The files could not be listed in", " C:\\" + std::string(34, 'X'),
+          " " + std::string(37, 'X'), " " + std::string(34, 'X') + "...", " Bad file name."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("typed \"" + c.typed + "\"");
@@ -271,6 +277,90 @@ TEST_F(FileSelection, AfterAnEmptyListViewAndPrintShowTheFileNotFoundScreen) {
         command(pc);
         EXPECT_TRUE(host.ScriptDone());
     }
+}
+
+// Folders past what 16 bits count: the whole count is shown and Right, a
+// column of seven at a time, reaches the last name, which is then chosen.
+TEST_F(FileSelection, EveryNameOfTensOfThousandsCanBeChosen) {
+    tree.MakeDirectory("MANY");
+    int made = 0;
+    for (const int count : {40'000, 65'536, 70'000}) {
+        SCOPED_TRACE(count);
+        testing::MakeNumberedFiles(tree.Root() / "MANY", made + 1, count);
+        made = count;
+        host.Type("many");
+        host.Press(kEnter);
+        for (int k = 0; k < (count + 6) / 7; ++k)
+            host.Press(kRight);
+        host.Press(kEnter, [count](Machine& m) {
+            const std::string line = std::to_string(count) + " file(s) found";
+            EXPECT_EQ(RowText(m, 7, 7, static_cast<int>(line.size()) + 1), line + "\xB0");
+            EXPECT_EQ(RowText(m, 19, 18, 12), testing::NumberedName(count));
+        });
+        SelectFile(pc);
+        EXPECT_TRUE(host.ScriptDone());
+        EXPECT_EQ(Shell(pc).CurrentFileName, testing::NumberedName(count));
+    }
+}
+
+// Where the string pool cannot hold every name, as many as it holds are
+// listed and the count line says so.
+TEST_F(FileSelection, NamesBeyondTheStringPoolAreCountedButNotListed) {
+    tree.MakeDirectory("MANY");
+    testing::MakeNumberedFiles(tree.Root() / "MANY", 1, 70'000);
+    const std::string specification = "MANY\\*.*";
+    SetStringPoolSize(pc, static_cast<int32_t>(specification.size()) + 12 * 40'000 + 11);
+    host.Type("many");
+    host.Press(kEnter);
+    for (int k = 0; k < 40'000 / 7 + 1; ++k)
+        host.Press(kRight);
+    host.Press(kEnter, [](Machine& m) {
+        EXPECT_EQ(RowText(m, 7, 7, 39), "70000 file(s) found, first 40000 shown\xB0");
+        EXPECT_EQ(RowText(m, 19, 18, 12), testing::NumberedName(40'000));
+    });
+    SelectFile(pc);
+    EXPECT_TRUE(host.ScriptDone());
+    EXPECT_EQ(Shell(pc).CurrentFileName, testing::NumberedName(40'000));
+    EXPECT_EQ(FreeStringSpace(pc), static_cast<int32_t>(specification.size()) + 12 * 40'000 + 11);
+}
+
+// A current directory the program cannot name is never offered as the
+// root, and listing it reports it rather than showing another folder.
+void ExpectUnreachableOffer(LookingHost& host, Machine& pc) {
+    host.Press(kEnter, [](Machine& m) {
+        EXPECT_EQ(RowText(m, 12, 26, 24), " C: (cannot be reached) ");
+        EXPECT_EQ(AttrAt(m, 12, 27), 0x0E);
+    });
+    host.Press(kSpace, [](Machine& m) {
+        EXPECT_EQ(RowText(m, 9, 24, 33), " The files could not be listed in");
+        EXPECT_EQ(RowText(m, 10, 24, 4), " C: ");
+        EXPECT_EQ(RowText(m, 12, 24, 16), " Path not found.");
+    });
+    Shell(pc).CurrentFileName = "ALPHA.TXT   ";
+    SelectFile(pc);
+    EXPECT_TRUE(host.ScriptDone());
+    EXPECT_EQ(Shell(pc).CurrentPath, "C:");
+    EXPECT_EQ(Shell(pc).CurrentFileName, "");
+}
+
+TEST_F(FileSelection, ACurrentDirectoryRemovedWhileRunningCannotBeReached) {
+    tree.MakeDirectory("GOING");
+    tree.Write("GOING/ALPHA.TXT", "a");
+    ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(tree.Path("GOING")));
+    std::filesystem::remove_all(tree.Root() / "GOING");
+    ExpectUnreachableOffer(host, pc);
+}
+
+TEST_F(FileSelection, ACurrentDirectoryPastTheHostsPathLimitCannotBeReached) {
+    testing::DeepFolder deep(tree.Root(), 5114);
+    LookingHost deepHost;
+    std::unique_ptr<Machine> deepPc;
+    deep.AtTheBottom([&] {
+        std::ofstream("ALPHA.TXT") << "a";
+        deepPc = std::make_unique<Machine>(MachineConfig{}, deepHost);
+        deepPc->Files();
+    });
+    ExpectUnreachableOffer(deepHost, *deepPc);
 }
 
 }  // namespace
