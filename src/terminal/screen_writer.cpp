@@ -1,6 +1,8 @@
 #include "terminal/screen_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "platform/character_rom.h"
 
@@ -38,8 +40,10 @@ void AppendRgb(std::string& out, const char* selector, Rgb color) {
     out += std::to_string(color.r) + ';' + std::to_string(color.g) + ';' + std::to_string(color.b);
 }
 
-constexpr int kScreenRowsNeeded = 24;
-constexpr int kScreenColumnsNeeded = 80;
+// The request to enlarge the terminal, in the pieces a line may break between:
+// a size stays whole.
+constexpr std::array<std::string_view, 10> kTooSmallWords = {
+    "Please", "make", "the", "terminal", "at", "least", "80 x 25", "(80 x 24", "will", "do)."};
 
 }  // namespace
 
@@ -61,28 +65,47 @@ std::string AttributeSgr(uint8_t attribute, ColorDepth depth) {
     return out;
 }
 
-std::string TooSmallMessage(int terminalColumns) {
-    std::string text = "Please make the terminal at least 80 x 25 (80 x 24 will do).";
-    if (terminalColumns >= 0 && static_cast<int>(text.size()) > terminalColumns) {
-        text.resize(static_cast<size_t>(terminalColumns));
+std::vector<std::string> TooSmallMessage(int terminalColumns, int terminalRows) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string_view word : kTooSmallWords) {
+        const size_t width = line.empty() ? word.size() : line.size() + 1 + word.size();
+        if (width <= static_cast<size_t>(std::max(terminalColumns, 0))) {
+            if (!line.empty()) line += ' ';
+            line += word;
+            continue;
+        }
+        // The word goes on the next line, if there is one and it fits there.
+        if (!line.empty()) lines.push_back(std::move(line));
+        line.clear();
+        if (static_cast<int>(lines.size()) >= terminalRows ||
+            word.size() > static_cast<size_t>(std::max(terminalColumns, 0))) {
+            return lines;
+        }
+        line = word;
     }
-    return text;
+    if (!line.empty() && static_cast<int>(lines.size()) < terminalRows) lines.push_back(line);
+    return lines;
 }
 
 ScreenWriter::ScreenWriter(ColorDepth depth, int terminalRows, int terminalColumns)
-    : depth_(depth), terminalRows_(terminalRows), terminalColumns_(terminalColumns) {}
+    : depth_(depth),
+      terminalRows_(terminalRows),
+      terminalColumns_(terminalColumns),
+      placement_(ScreenPlacement::Of(terminalRows, terminalColumns, 25, 80)) {}
 
 void ScreenWriter::Resize(int terminalRows, int terminalColumns) {
     terminalRows_ = terminalRows;
     terminalColumns_ = terminalColumns;
+    placement_ = ScreenPlacement::Of(terminalRows, terminalColumns, placement_.screenRows,
+                                     placement_.screenColumns);
     valid_ = false;
     tooSmallShown_ = false;
-}
-
-int ScreenWriter::ShownRows(const ScreenImage& image) const {
-    if (terminalColumns_ < image.columns || terminalColumns_ < kScreenColumnsNeeded) return 0;
-    if (terminalRows_ < kScreenRowsNeeded) return 0;
-    return terminalRows_ < image.rows ? terminalRows_ : image.rows;
+    // Nothing the terminal showed or was set to is known any more.
+    attribute_ = -1;
+    row_ = column_ = -1;
+    cursorShown_ = -1;
+    shapeKnown_ = false;
 }
 
 void ScreenWriter::MoveTo(std::string& out, int row, int column) {
@@ -100,10 +123,14 @@ void ScreenWriter::SetAttribute(std::string& out, uint8_t attribute) {
 
 std::string ScreenWriter::Render(const ScreenImage& image) {
     std::string out;
-    const int shown = ShownRows(image);
-    if (shown == 0) {
+    placement_ = ScreenPlacement::Of(terminalRows_, terminalColumns_, image.rows, image.columns);
+    if (!placement_.Fits()) {
         if (tooSmallShown_) return out;
-        out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + TooSmallMessage(terminalColumns_);
+        out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+        const std::vector<std::string> lines = TooSmallMessage(terminalColumns_, terminalRows_);
+        for (size_t i = 0; i < lines.size(); ++i)
+            out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+        requestLines_ = static_cast<int>(lines.size());
         tooSmallShown_ = true;
         valid_ = false;
         attribute_ = -1;
@@ -112,16 +139,20 @@ std::string ScreenWriter::Render(const ScreenImage& image) {
         return out;
     }
     tooSmallShown_ = false;
+    const int shown = placement_.shownRows;
+    const int top = placement_.top;
+    const int left = placement_.left;
 
-    const bool full = !valid_ || shownRows_ != shown || shadowColumns_ != image.columns ||
+    const bool full = !valid_ || drawnRows_ != shown || shadowColumns_ != image.columns ||
                       shadow_.size() != image.cells.size();
     if (full) {
+        // The blanks around a centred screen are the terminal's own.
         out += "\x1b[0m\x1b[H\x1b[2J";
         attribute_ = -1;
         row_ = column_ = 0;
         shadow_ = image.cells;
         shadowColumns_ = image.columns;
-        shownRows_ = shown;
+        drawnRows_ = shown;
         valid_ = true;
     }
 
@@ -138,12 +169,12 @@ std::string ScreenWriter::Render(const ScreenImage& image) {
                 cursorShown_ = 0;
             }
             hidCursor = true;
-            MoveTo(out, row, column);
+            MoveTo(out, top + row, left + column);
             SetAttribute(out, static_cast<uint8_t>(cell >> 8));
             out += Cp437ToUtf8(static_cast<uint8_t>(cell));
             // At the terminal's last column the cursor waits to wrap; where
             // it is then differs between terminals.
-            if (column + 1 >= terminalColumns_) {
+            if (left + column + 1 >= terminalColumns_) {
                 row_ = column_ = -1;
             } else {
                 ++column_;
@@ -153,7 +184,7 @@ std::string ScreenWriter::Render(const ScreenImage& image) {
 
     const bool visible = image.cursor != CursorLook::Hidden && image.cursorRow < shown;
     if (visible) {
-        MoveTo(out, image.cursorRow, image.cursorColumn);
+        MoveTo(out, top + image.cursorRow, left + image.cursorColumn);
         if (!shapeKnown_ || shape_ != image.cursor) {
             // DECSCUSR: 1 blinking block, 3 blinking underline, as on a PC.
             out += image.cursor == CursorLook::Block ? "\x1b[1 q" : "\x1b[3 q";
@@ -171,13 +202,12 @@ std::string ScreenWriter::Render(const ScreenImage& image) {
     return out;
 }
 
-std::string ScreenWriter::LeaveAt(int biosRow, int biosColumn) const {
-    int row = biosRow;
-    if (shownRows_ > 0 && row > shownRows_) row = shownRows_;
-    if (row < 1) row = 1;
-    int column = biosColumn < 1 ? 1 : biosColumn;
-    if (column > terminalColumns_ && terminalColumns_ > 0) column = terminalColumns_;
-    return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+TerminalCell ScreenWriter::LeavePosition(int biosRow, int biosColumn) const {
+    if (!placement_.Fits())
+        return {std::clamp(requestLines_ + 1, 1, std::max(terminalRows_, 1)), 1};
+    const int row = std::clamp(biosRow, 0, placement_.shownRows - 1);
+    const int column = std::clamp(biosColumn, 0, placement_.screenColumns - 1);
+    return {placement_.top + row + 1, placement_.left + column + 1};
 }
 
 }  // namespace orvante

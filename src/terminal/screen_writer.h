@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "terminal/screen_image.h"
+#include "terminal/screen_placement.h"
 
 namespace orvante {
 
@@ -15,8 +16,16 @@ enum class ColorDepth : uint8_t { Ansi16, TrueColor };
 // from their low three bits, bit 7 as blink.
 std::string AttributeSgr(uint8_t attribute, ColorDepth depth);
 
-// The request shown on a terminal too small for the screen.
-std::string TooSmallMessage(int terminalColumns);
+// The request shown on a terminal too small for the screen, in lines that fit
+// its width: broken only between words, never inside a size, and no more
+// lines than it has rows.
+std::vector<std::string> TooSmallMessage(int terminalColumns, int terminalRows);
+
+// A cell of the terminal, row and column from 1.
+struct TerminalCell {
+    int row = 1;
+    int column = 1;
+};
 
 // Turns frames of the display into terminal output. It keeps a copy of what
 // the terminal shows, so a frame sends only the cells that changed and
@@ -25,20 +34,19 @@ class ScreenWriter {
 public:
     explicit ScreenWriter(ColorDepth depth, int terminalRows = 25, int terminalColumns = 80);
 
-    // The terminal has a new size: the next frame redraws everything.
+    // The terminal has a new size, or its contents and modes are unknown
+    // (after the program was suspended): the next frame redraws everything.
     void Resize(int terminalRows, int terminalColumns);
-    // The terminal's contents are unknown: the next frame redraws everything.
-    void Invalidate() { valid_ = false; }
 
     std::string Render(const ScreenImage& image);
 
-    // How many rows of the screen the terminal shows: all 25 when it has
-    // room, 24 on a terminal of 24 rows (the last row is only ever cleared),
-    // 0 when it is too small.
-    int ShownRows(const ScreenImage& image) const;
+    // Where the screen of the last frame sits (before the first, an 80 x 25
+    // screen).
+    const ScreenPlacement& Placement() const { return placement_; }
     // Where the terminal's cursor should go when the program ends: at the
-    // BIOS cursor, kept on the shown rows (row and column from 1).
-    std::string LeaveAt(int biosRow, int biosColumn) const;
+    // BIOS cursor (row and column from 0), kept on the shown rows; below the
+    // request on a terminal too small for the screen.
+    TerminalCell LeavePosition(int biosRow, int biosColumn) const;
 
 private:
     void MoveTo(std::string& out, int row, int column);
@@ -47,9 +55,11 @@ private:
     ColorDepth depth_;
     int terminalRows_;
     int terminalColumns_;
+    ScreenPlacement placement_;
     bool valid_ = false;  // shadow_ holds what the terminal shows
     bool tooSmallShown_ = false;
-    int shownRows_ = 0;
+    int requestLines_ = 0;  // lines of the request on the terminal
+    int drawnRows_ = 0;     // rows of the screen the shadow was drawn with
     std::vector<uint16_t> shadow_;
     int shadowColumns_ = 0;
     // The terminal's state as the last output left it; -1 for unknown.

@@ -1,11 +1,9 @@
 #include "terminal/terminal_host.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,9 +11,9 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/printer_device.h"
 #include "platform/program_exit.h"
 #include "terminal/screen_image.h"
+#include "terminal/terminal_signals.h"
 
 namespace orvante {
 
@@ -25,97 +23,6 @@ namespace {
 // millisecond between units of the program's work.
 constexpr uint64_t kRefreshMicros = 16667;
 constexpr uint64_t kReadMicros = 1000;
-
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-// Everything the host may have changed: colours, mouse reporting, autowrap,
-// the cursor's shape and visibility.
-constexpr std::string_view kModesOff =
-    "\x1b[0m\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h";
-constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-
-// What the signal handlers need; only one terminal host runs at a time.
-volatile std::sig_atomic_t gActive = 0;
-volatile std::sig_atomic_t gResized = 0;
-volatile std::sig_atomic_t gLeaveRow = 1;
-volatile std::sig_atomic_t gLeaveColumn = 1;
-int gInputFd = -1;
-int gOutputFd = -1;
-int gWakeRead = -1;
-int gWakeWrite = -1;
-termios gSaved{};
-
-constexpr std::array<int, 4> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-struct sigaction gPreviousEnding[kEndingSignals.size()];
-struct sigaction gPreviousWinch;
-
-void WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-// Async-signal-safe: formats the cursor move by hand.
-size_t FormatMove(char* buffer, int row, int column) {
-    size_t n = 0;
-    auto number = [&](int value) {
-        char digits[12];
-        size_t count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value > 0 && count < sizeof digits);
-        while (count > 0)
-            buffer[n++] = digits[--count];
-    };
-    buffer[n++] = '\x1b';
-    buffer[n++] = '[';
-    number(row);
-    buffer[n++] = ';';
-    number(column);
-    buffer[n++] = 'H';
-    return n;
-}
-
-void GiveBackFromSignal() {
-    // CAN ends any sequence a frame cut off halfway.
-    WriteAll(gOutputFd, "\x18", 1);
-    WriteAll(gOutputFd, kModesOff.data(), kModesOff.size());
-    char move[32];
-    WriteAll(gOutputFd, move, FormatMove(move, gLeaveRow, gLeaveColumn));
-    ::tcsetattr(gInputFd, TCSADRAIN, &gSaved);
-}
-
-extern "C" void OnEndingSignal(int signal) {
-    StopUnfinishedPrintJobs();  // before the end of the program ends their input
-    if (gActive) {
-        gActive = 0;
-        GiveBackFromSignal();
-    }
-    // SA_RESETHAND put the default action back: end the way the signal asks.
-    ::raise(signal);
-}
-
-extern "C" void OnResize(int) {
-    const int saved = errno;
-    gResized = 1;
-    if (gWakeWrite >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);
-    }
-    errno = saved;
-}
-
-void DrainWakePipe() {
-    char buffer[64];
-    while (::read(gWakeRead, buffer, sizeof buffer) > 0) {
-    }
-}
 
 }  // namespace
 
@@ -131,12 +38,17 @@ TerminalHost::~TerminalHost() {
 }
 
 void TerminalHost::Start() {
-    if (gActive) throw std::runtime_error("the terminal is already in use");
-    if (::tcgetattr(in_, &saved_) != 0) {
+    if (active_) throw std::runtime_error("the terminal is already in use");
+    TerminalHold hold;
+    hold.input = in_;
+    hold.output = out_;
+    hold.mouse = profile_.mouse;
+    if (::tcgetattr(in_, &hold.found) != 0) {
         throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
                                  std::strerror(errno));
     }
-    termios raw = saved_;
+    termios& raw = hold.raw;
+    raw = hold.found;
     raw.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -146,76 +58,22 @@ void TerminalHost::Start() {
     raw.c_cc[VMIN] = 0;  // reads return at once with what there is
     raw.c_cc[VTIME] = 0;
 
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-    }
-    for (int fd : pipeFds) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    gWakeRead = pipeFds[0];
-    gWakeWrite = pipeFds[1];
-    gInputFd = in_;
-    gOutputFd = out_;
-    gSaved = saved_;
-    gLeaveRow = 1;
-    gLeaveColumn = 1;
-    gResized = 0;
-
-    if (::tcsetattr(in_, TCSANOW, &raw) != 0) {
-        const int error = errno;
-        ::close(gWakeRead);
-        ::close(gWakeWrite);
-        gWakeRead = gWakeWrite = -1;
-        throw std::runtime_error(std::string("cannot set the terminal up: ") +
-                                 std::strerror(error));
-    }
+    terminal_signals::Take(hold);
     active_ = true;
-    gActive = 1;
-
-    struct sigaction ending {};
-    ending.sa_handler = OnEndingSignal;
-    sigemptyset(&ending.sa_mask);
-    ending.sa_flags = SA_RESETHAND;
-    for (size_t i = 0; i < kEndingSignals.size(); ++i)
-        ::sigaction(kEndingSignals[i], &ending, &gPreviousEnding[i]);
-    struct sigaction winch {};
-    winch.sa_handler = OnResize;
-    sigemptyset(&winch.sa_mask);
-    winch.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &winch, &gPreviousWinch);
-
-    std::string start(kAutowrapOff);
-    if (profile_.mouse) start += kMouseOn;
-    Write(start);
+    try {
+        hangupWatch_.Start(in_);
+    } catch (...) {
+        Restore();
+        throw;
+    }
     TakeResize();
 }
 
 void TerminalHost::Restore() {
     if (!active_) return;
     active_ = false;
-    // Block the ending signals while the modes go back, so that a handler
-    // does not do it a second time halfway through.
-    sigset_t block, previous;
-    sigemptyset(&block);
-    for (int s : kEndingSignals)
-        sigaddset(&block, s);
-    ::sigprocmask(SIG_BLOCK, &block, &previous);
-    if (gActive) {
-        gActive = 0;
-        std::string bytes(kModesOff);
-        bytes += writer_.LeaveAt(gLeaveRow, gLeaveColumn);
-        Write(bytes);
-        ::tcsetattr(in_, TCSADRAIN, &saved_);
-    }
-    for (size_t i = 0; i < kEndingSignals.size(); ++i)
-        ::sigaction(kEndingSignals[i], &gPreviousEnding[i], nullptr);
-    ::sigaction(SIGWINCH, &gPreviousWinch, nullptr);
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    ::close(gWakeRead);
-    ::close(gWakeWrite);
-    gWakeRead = gWakeWrite = -1;
+    hangupWatch_.Stop();
+    terminal_signals::GiveBack();
 }
 
 void TerminalHost::Finish(Machine& pc) {
@@ -233,7 +91,7 @@ uint64_t TerminalHost::NowMicros() {
 
 void TerminalHost::Poll(Machine& pc) {
     const uint64_t now = NowMicros();
-    if (gResized) TakeResize();
+    if (terminal_signals::TakeRedraw()) TakeResize();
     if (now - lastRead_ >= kReadMicros) {
         ReadInput(pc, now);
     } else if (!held_.empty()) {
@@ -244,7 +102,7 @@ void TerminalHost::Poll(Machine& pc) {
 
 void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
     uint64_t now = NowMicros();
-    if (gResized) TakeResize();
+    if (terminal_signals::TakeRedraw()) TakeResize();
     const bool refreshDue = !refreshed_ || now - lastRefresh_ >= kRefreshMicros;
     if (refreshDue) Refresh(pc, now);
     if (ReadInput(pc, now)) return;
@@ -258,17 +116,13 @@ void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
     if (const uint64_t escape = parser_.Deadline(); escape != 0 && escape < wake) wake = escape;
     if (wake > now) {
         const uint64_t millis = (wake - now + 999) / 1000;
-        pollfd fds[2] = {{in_, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+        pollfd fds[2] = {{in_, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, static_cast<int>(millis > 1000 ? 1000 : millis));
-        if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakePipe();
-        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-            !(fds[0].revents & POLLIN)) {
-            broken_ = true;
-            throw ProgramExit{1};  // the terminal is gone
-        }
+        if (ready > 0 && (fds[1].revents & POLLIN)) terminal_signals::DrainWake();
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
         now = NowMicros();
     }
-    if (gResized) TakeResize();
+    if (terminal_signals::TakeRedraw()) TakeResize();
     ReadInput(pc, now);
 }
 
@@ -288,22 +142,33 @@ bool TerminalHost::ReadInput(Machine& pc, uint64_t now) {
     bool arrived = StoreHeldKeys(pc);
     char buffer[4096];
     for (;;) {
+        // Asked first, so that a read of nothing means the end of the input
+        // rather than no input yet.
+        pollfd terminal{in_, POLLIN, 0};
+        const int ready = ::poll(&terminal, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        if (terminal.revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
+        if (!(terminal.revents & POLLIN)) break;
         const ssize_t n = ::read(in_, buffer, sizeof buffer);
-        if (n > 0) {
-            arrived |=
-                Deliver(pc, parser_.Feed(std::string_view(buffer, static_cast<size_t>(n)), now));
-            if (static_cast<size_t>(n) < sizeof buffer) break;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EIO) {
-            broken_ = true;
-            throw ProgramExit{1};  // the terminal is gone
-        }
-        break;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) HangUp();
+        const auto bytes = std::string_view(buffer, static_cast<size_t>(n));
+        arrived |= Deliver(pc, OnScreen(parser_.Feed(bytes, now)));
+        if (static_cast<size_t>(n) < sizeof buffer) break;
     }
-    arrived |= Deliver(pc, parser_.Expire(now));
+    arrived |= Deliver(pc, OnScreen(parser_.Expire(now)));
     return arrived;
+}
+
+std::vector<InputEvent> TerminalHost::OnScreen(std::vector<InputEvent> events) const {
+    const ScreenPlacement& placement = writer_.Placement();
+    // Typed blind, on a terminal that shows no screen: nothing may act later.
+    if (!placement.Fits()) return {};
+    for (InputEvent& event : events) {
+        if (auto* mouse = std::get_if<MouseState>(&event)) *mouse = placement.OnScreen(*mouse);
+    }
+    return events;
 }
 
 bool TerminalHost::Deliver(Machine& pc, const std::vector<InputEvent>& events) {
@@ -333,9 +198,9 @@ bool TerminalHost::StoreHeldKeys(Machine& pc) {
 void TerminalHost::Refresh(Machine& pc, uint64_t now) {
     refreshed_ = true;
     const ScreenImage image = CaptureScreen(pc, pointer_);
-    gLeaveRow = image.cursorRow + 1;
-    gLeaveColumn = image.cursorColumn + 1;
     const std::string bytes = writer_.Render(image);
+    const TerminalCell leave = writer_.LeavePosition(image.cursorRow, image.cursorColumn);
+    terminal_signals::SetLeavePosition(leave.row, leave.column);
     if (bytes.empty()) return;
     // Only a frame that went out counts against the frame rate, so the first
     // change after a quiet spell is shown at once.
@@ -344,7 +209,6 @@ void TerminalHost::Refresh(Machine& pc, uint64_t now) {
 }
 
 void TerminalHost::TakeResize() {
-    gResized = 0;
     winsize size{};
     if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         writer_.Resize(size.ws_row, size.ws_col);
@@ -355,7 +219,9 @@ void TerminalHost::TakeResize() {
 }
 
 void TerminalHost::Write(std::string_view bytes) {
-    if (broken_) return;
+    // Given back (suspended, or in the background), the terminal is not the
+    // program's to draw on; it is drawn again in full when taken back.
+    if (broken_ || !terminal_signals::Held()) return;
     const char* data = bytes.data();
     size_t size = bytes.size();
     while (size > 0) {
@@ -368,6 +234,14 @@ void TerminalHost::Write(std::string_view bytes) {
         data += n;
         size -= static_cast<size_t>(n);
     }
+}
+
+void TerminalHost::HangUp() {
+    broken_ = true;
+    // The way a hangup signal ends the program; should it be held back, the
+    // program still ends.
+    ::raise(SIGHUP);
+    throw ProgramExit{1};
 }
 
 }  // namespace orvante

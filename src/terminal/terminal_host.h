@@ -1,5 +1,4 @@
 #pragma once
-#include <termios.h>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -9,18 +8,22 @@
 #include "platform/host.h"
 #include "platform/keyboard_bios.h"
 #include "platform/mouse_driver.h"
+#include "terminal/hangup_watch.h"
 #include "terminal/input_parser.h"
 #include "terminal/screen_writer.h"
 #include "terminal/terminal_profile.h"
 
 namespace orvante {
 
-// Runs the machine on a real terminal: shows its display there, turns the
-// terminal's input into BIOS keystrokes and mouse reports, and gives the
-// machine the clock. It owns the terminal while it runs (raw mode with the
-// signal keys off, so Ctrl+C is the key 3/46; mouse tracking when the
-// terminal has a mouse) and gives every mode back on the way out, on a
-// signal too. There is no alternate screen: the last screen stays.
+// Runs the machine on a real terminal: shows its display there (centred on
+// a larger terminal), turns the terminal's input into BIOS keystrokes and
+// mouse reports, and gives the machine the clock. It owns the terminal while
+// it runs (raw mode with the signal keys off, so Ctrl+C is the key 3/46 and
+// Ctrl+Z the key 26/44; mouse tracking when the terminal has a mouse) and
+// gives every mode back on the way out, on a signal and while the program
+// is suspended too. There is no alternate screen: the last screen stays. A
+// terminal that goes away (end of its input, a hangup, an I/O error) ends
+// the program as SIGHUP does.
 class TerminalHost : public Host {
 public:
     TerminalHost(int inputFd, int outputFd, TerminalProfile profile);
@@ -46,11 +49,15 @@ private:
     // Reads what the terminal sent and hands it to the machine; true when a
     // key or a mouse report arrived.
     bool ReadInput(Machine& pc, uint64_t now);
+    // What the screen takes of the terminal's input: nothing while the
+    // terminal is too small to show it; pointer positions on the screen.
+    std::vector<InputEvent> OnScreen(std::vector<InputEvent> events) const;
     bool Deliver(Machine& pc, const std::vector<InputEvent>& events);
     bool StoreHeldKeys(Machine& pc);
     void Refresh(Machine& pc, uint64_t now);
     void TakeResize();
     void Write(std::string_view bytes);
+    [[noreturn]] void HangUp();
 
     int in_;
     int out_;
@@ -58,8 +65,11 @@ private:
     std::chrono::steady_clock::time_point epoch_;
     bool active_ = false;
     bool broken_ = false;  // the terminal went away
-    termios saved_{};
-    InputParser parser_;
+    HangupWatch hangupWatch_;
+    // The parser gives pointer positions on the terminal (of any size whose
+    // cells still fit mouse units); OnScreen takes them onto the screen.
+    static constexpr int kWidestTerminal = 4096;
+    InputParser parser_{kWidestTerminal, kWidestTerminal};
     ScreenWriter writer_;
     std::deque<Keystroke> held_;  // keys the full keyboard buffer had no room for
     std::optional<MouseState> pointer_;

@@ -38,16 +38,17 @@ uint32_t Rgb(const VTermColor& color) {
     return uint32_t{color.rgb.red} << 16 | uint32_t{color.rgb.green} << 8 | color.rgb.blue;
 }
 
-// Every shown cell of the terminal against the video memory of a page.
-void ExpectShows(const VtermScreen& term, Machine& pc, int rows, ColorDepth depth,
-                 uint8_t page = 0) {
+// Every shown cell of the terminal against the video memory of a page, the
+// screen's first cell at terminal row top and column left (from 0).
+void ExpectShows(const VtermScreen& term, Machine& pc, int rows, ColorDepth depth, uint8_t page = 0,
+                 int top = 0, int left = 0) {
     int mismatches = 0;
     for (int row = 0; row < rows && mismatches < 10; ++row) {
         for (int column = 0; column < 80 && mismatches < 10; ++column) {
             const uint16_t cell = CellOf(pc, page, row, column);
             const auto character = static_cast<uint8_t>(cell);
             const auto attribute = static_cast<uint8_t>(cell >> 8);
-            const VtermScreen::Cell got = term.At(row, column);
+            const VtermScreen::Cell got = term.At(top + row, left + column);
             const int fg = attribute & 15, bg = (attribute >> 4) & 7;
             bool ok = got.character == Cp437ToUnicode(character) &&
                       got.blink == ((attribute & 0x80) != 0);
@@ -107,33 +108,41 @@ TEST(ScreenWriterTest, NothingChangedWritesNothing) {
 }
 
 TEST(ScreenWriterTest, OnlyChangedCellsGoOutAndTheTerminalKeepsUp) {
-    HeadlessPc pc;
-    FillWithEverything(pc.machine);
-    ScreenWriter writer(ColorDepth::Ansi16);
-    VtermScreen term(25, 80);
-    term.Feed(writer.Render(CaptureScreen(pc.machine)));
-
-    PutCell(pc.machine, 0, 11, 39, 'Q', 0x1E);
-    const std::string one = writer.Render(CaptureScreen(pc.machine));
-    EXPECT_EQ(one.find("\x1b[2J"), std::string::npos)
-        << "a single change must not redraw the screen";
-    EXPECT_LT(one.size(), 64u);
-    term.Feed(one);
-    ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16);
-
-    // Frames of scattered changes, runs and the last column, each read back whole.
-    std::mt19937 random(7);
-    for (int frame = 0; frame < 30; ++frame) {
-        const int changes = 1 + static_cast<int>(random() % 120);
-        for (int i = 0; i < changes; ++i) {
-            const int row = static_cast<int>(random() % 25);
-            const int column = i % 5 == 0 ? 79 : static_cast<int>(random() % 80);
-            PutCell(pc.machine, 0, row, column, static_cast<uint8_t>(random()),
-                    static_cast<uint8_t>(random()));
-        }
+    // The screen filling the terminal, ending one column short of its edge,
+    // and centred with room all round.
+    struct Size {
+        int rows, columns, top, left;
+    };
+    for (const Size size : {Size{25, 80, 0, 0}, Size{25, 81, 0, 0}, Size{31, 103, 3, 11}}) {
+        SCOPED_TRACE(testing::Message() << size.columns << " x " << size.rows);
+        HeadlessPc pc;
+        FillWithEverything(pc.machine);
+        ScreenWriter writer(ColorDepth::Ansi16, size.rows, size.columns);
+        VtermScreen term(size.rows, size.columns);
         term.Feed(writer.Render(CaptureScreen(pc.machine)));
-        ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16);
-        if (HasFailure()) return;
+
+        PutCell(pc.machine, 0, 11, 39, 'Q', 0x1E);
+        const std::string one = writer.Render(CaptureScreen(pc.machine));
+        EXPECT_EQ(one.find("\x1b[2J"), std::string::npos)
+            << "a single change must not redraw the screen";
+        EXPECT_LT(one.size(), 64u);
+        term.Feed(one);
+        ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16, 0, size.top, size.left);
+
+        // Frames of scattered changes, runs and the last column, each read back whole.
+        std::mt19937 random(7);
+        for (int frame = 0; frame < 30; ++frame) {
+            const int changes = 1 + static_cast<int>(random() % 120);
+            for (int i = 0; i < changes; ++i) {
+                const int row = static_cast<int>(random() % 25);
+                const int column = i % 5 == 0 ? 79 : static_cast<int>(random() % 80);
+                PutCell(pc.machine, 0, row, column, static_cast<uint8_t>(random()),
+                        static_cast<uint8_t>(random()));
+            }
+            term.Feed(writer.Render(CaptureScreen(pc.machine)));
+            ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16, 0, size.top, size.left);
+            if (HasFailure()) return;
+        }
     }
 }
 
@@ -299,9 +308,8 @@ TEST(ScreenWriterTest, TooSmallTerminalAsksToBeEnlargedUntilResized) {
         ScreenWriter writer(ColorDepth::Ansi16, rows, columns);
         VtermScreen term(rows, columns);
         term.Feed(writer.Render(CaptureScreen(pc.machine)));
-        const std::string message = TooSmallMessage(columns);
+        const std::string message = "Please make the terminal at least 80 x 25 (80 x 24 will do).";
         EXPECT_EQ(term.RowText(0, static_cast<int>(message.size())), message);
-        EXPECT_NE(message.find("80 x 25"), std::string::npos);
         EXPECT_EQ(term.RowText(1, columns), std::string(static_cast<size_t>(columns), ' '));
         EXPECT_FALSE(term.CursorVisible());
         EXPECT_EQ(writer.Render(CaptureScreen(pc.machine)), "") << "the request is written once";
@@ -313,31 +321,137 @@ TEST(ScreenWriterTest, TooSmallTerminalAsksToBeEnlargedUntilResized) {
     }
 }
 
-TEST(ScreenWriterTest, ANarrowTerminalGetsAShortenedRequest) {
-    EXPECT_EQ(TooSmallMessage(10).size(), 10u);
+TEST(ScreenWriterTest, TheRequestBreaksBetweenWordsAndKeepsSizesWhole) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(TooSmallMessage(30, 5),
+              (Lines{"Please make the terminal at", "least 80 x 25 (80 x 24 will", "do)."}));
+    EXPECT_EQ(TooSmallMessage(30, 2),
+              (Lines{"Please make the terminal at", "least 80 x 25 (80 x 24 will"}));
+    EXPECT_EQ(TooSmallMessage(10, 5),
+              (Lines{"Please", "make the", "terminal", "at least", "80 x 25"}));
+    EXPECT_EQ(TooSmallMessage(6, 9), (Lines{"Please", "make", "the"}))
+        << "a word wider than the terminal ends the request";
+    EXPECT_EQ(TooSmallMessage(5, 9), Lines{});
+
+    // Whatever the size: every line fits, the lines are the request's words
+    // in order, and a size is never cut.
+    const std::string whole = "Please make the terminal at least 80 x 25 (80 x 24 will do).";
+    for (int columns = 1; columns <= 80; ++columns) {
+        for (int rows = 1; rows <= 12; ++rows) {
+            SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+            const Lines lines = TooSmallMessage(columns, rows);
+            ASSERT_LE(static_cast<int>(lines.size()), rows);
+            std::string joined;
+            for (const std::string& line : lines) {
+                ASSERT_LE(static_cast<int>(line.size()), columns);
+                ASSERT_FALSE(line.empty());
+                for (std::string_view cut : {"80", " x", " x 2"}) {
+                    ASSERT_FALSE(line.ends_with(cut)) << "'" << line << "'";
+                }
+                ASSERT_NE(line.front(), 'x');
+                ASSERT_NE(line.front(), '2');
+                joined += (joined.empty() ? "" : " ") + line;
+            }
+            ASSERT_TRUE(whole.starts_with(joined)) << joined;
+            ASSERT_TRUE(joined.empty() || joined.size() == whole.size() ||
+                        whole[joined.size()] == ' ')
+                << joined;
+        }
+    }
+}
+
+TEST(ScreenWriterTest, ANarrowTerminalShowsTheRequestOnTheLinesItHas) {
     HeadlessPc pc;
     ScreenWriter writer(ColorDepth::Ansi16, 5, 10);
     VtermScreen term(5, 10);
     term.Feed(writer.Render(CaptureScreen(pc.machine)));
-    EXPECT_EQ(term.RowText(0, 10), TooSmallMessage(10));
-    EXPECT_EQ(term.RowText(1, 10), std::string(10, ' ')) << "the request must not wrap";
+    const std::vector<std::string> lines = TooSmallMessage(10, 5);
+    ASSERT_EQ(lines.size(), 5u);
+    for (int row = 0; row < 5; ++row) {
+        const std::string& line = lines[static_cast<size_t>(row)];
+        EXPECT_EQ(term.RowText(row, 10), line + std::string(10 - line.size(), ' '));
+    }
+    EXPECT_EQ(writer.LeavePosition(3, 40).row, 5) << "the prompt comes below the request";
 }
 
-TEST(ScreenWriterTest, ALargerTerminalShowsTheScreenTopLeftAndResizeRedraws) {
+bool DefaultColours(const VtermScreen::Cell& cell) {
+    return VTERM_COLOR_IS_DEFAULT_FG(&cell.foreground) &&
+           VTERM_COLOR_IS_DEFAULT_BG(&cell.background);
+}
+
+TEST(ScreenWriterTest, ALargerTerminalShowsTheScreenCentredInItsOwnColours) {
     HeadlessPc pc;
     FillWithEverything(pc.machine);
-    ScreenWriter writer(ColorDepth::Ansi16, 30, 100);
-    VtermScreen term(30, 100);
+    pc.machine.Video().SetCursorPosition(0, 3, 7);
+    ScreenWriter writer(ColorDepth::Ansi16, 40, 120);
+    VtermScreen term(40, 120);
     term.Feed(writer.Render(CaptureScreen(pc.machine)));
-    ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16);
-    EXPECT_EQ(term.RowText(25, 100), std::string(100, ' '));
-    EXPECT_EQ(term.RowText(3, 100).substr(80), std::string(20, ' '));
+    // Half the extra rows and columns, rounded down: terminal rows 8 to 32,
+    // columns 21 to 100.
+    ExpectShows(term, pc.machine, 25, ColorDepth::Ansi16, 0, 7, 20);
+    for (int row = 0; row < 40; ++row) {
+        for (int column = 0; column < 120; ++column) {
+            if (row >= 7 && row < 32 && column >= 20 && column < 100) continue;
+            const VtermScreen::Cell cell = term.At(row, column);
+            ASSERT_TRUE(cell.character == U' ' && DefaultColours(cell))
+                << "row " << row + 1 << ", column " << column + 1;
+        }
+    }
+    EXPECT_EQ(term.Cursor().row, 7 + 3);
+    EXPECT_EQ(term.Cursor().col, 20 + 7);
+    EXPECT_EQ(writer.LeavePosition(3, 7).row, 7 + 3 + 1);
+    EXPECT_EQ(writer.LeavePosition(3, 7).column, 20 + 7 + 1);
 
-    // After a resize the terminal's contents are unknown: all is sent again.
-    writer.Resize(30, 100);
-    VtermScreen fresh(30, 100);
-    fresh.Feed(writer.Render(CaptureScreen(pc.machine)));
-    ExpectShows(fresh, pc.machine, 25, ColorDepth::Ansi16);
+    // A resize centres the screen again, on a terminal of unknown contents.
+    writer.Resize(27, 83);
+    VtermScreen smaller(27, 83);
+    smaller.Feed(writer.Render(CaptureScreen(pc.machine)));
+    ExpectShows(smaller, pc.machine, 25, ColorDepth::Ansi16, 0, 1, 1);
+    EXPECT_TRUE(DefaultColours(smaller.At(0, 40)));
+    EXPECT_TRUE(DefaultColours(smaller.At(26, 40)));
+    EXPECT_TRUE(DefaultColours(smaller.At(10, 0)));
+    EXPECT_TRUE(DefaultColours(smaller.At(10, 81)));
+    EXPECT_TRUE(DefaultColours(smaller.At(10, 82)));
+}
+
+TEST(ScreenPlacementTest, CentredWithTheExtraRowsAndColumnsHalvedDown) {
+    struct Case {
+        int rows, columns;
+        int shown, top, left;
+    };
+    const std::vector<Case> cases = {
+        {25, 80, 25, 0, 0}, {24, 80, 24, 0, 0},   {40, 120, 25, 7, 20}, {26, 81, 25, 0, 0},
+        {27, 83, 25, 1, 1}, {24, 100, 24, 0, 10}, {23, 80, 0, 0, 0},    {60, 79, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const ScreenPlacement p = ScreenPlacement::Of(c.rows, c.columns, 25, 80);
+        EXPECT_EQ(p.shownRows, c.shown) << c.columns << " x " << c.rows;
+        if (c.shown == 0) continue;
+        EXPECT_EQ(p.top, c.top) << c.columns << " x " << c.rows;
+        EXPECT_EQ(p.left, c.left) << c.columns << " x " << c.rows;
+    }
+}
+
+TEST(ScreenPlacementTest, PointerPositionsAreTakenOntoTheScreen) {
+    const ScreenPlacement centred = ScreenPlacement::Of(40, 120, 25, 80);
+    const ScreenPlacement short24 = ScreenPlacement::Of(24, 80, 25, 80);
+    struct Case {
+        const ScreenPlacement& placement;
+        int terminalRow, terminalColumn;  // from 0
+        int row, column;                  // on the screen, from 0
+    };
+    const std::vector<Case> cases = {
+        {centred, 7, 20, 0, 0},     {centred, 31, 99, 24, 79},  {centred, 15, 49, 8, 29},
+        {centred, 0, 0, 0, 0},      {centred, 39, 119, 24, 79}, {centred, 3, 60, 0, 40},
+        {centred, 20, 110, 13, 79}, {short24, 23, 79, 23, 79},  {short24, 10, 5, 10, 5},
+    };
+    for (const Case& c : cases) {
+        const MouseState at{2, static_cast<uint16_t>(c.terminalColumn * 8),
+                            static_cast<uint16_t>(c.terminalRow * 8)};
+        EXPECT_EQ(c.placement.OnScreen(at), (MouseState{2, static_cast<uint16_t>(c.column * 8),
+                                                        static_cast<uint16_t>(c.row * 8)}))
+            << "terminal row " << c.terminalRow << ", column " << c.terminalColumn;
+    }
 }
 
 TEST(CursorLookTest, ShapesInTermsOfTheCell) {

@@ -282,8 +282,8 @@ TEST_F(TerminalHostRun, AResizeRedrawsOrAsksForMoreRoom) {
     host.Idle(pc, host.NowMicros() + 30000);
     VtermScreen small(20, 60);
     small.Feed(pty.Output());
-    EXPECT_EQ(small.RowText(0, 60),
-              TooSmallMessage(60) + std::string(60 - TooSmallMessage(60).size(), ' '));
+    const std::string request = TooSmallMessage(60, 20).front();
+    EXPECT_EQ(small.RowText(0, 60), request + std::string(60 - request.size(), ' '));
 
     pty.Resize(25, 80);
     ::raise(SIGWINCH);
