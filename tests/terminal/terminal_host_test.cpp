@@ -11,6 +11,11 @@
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,10 +38,15 @@ public:
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     }
     ~Pty() {
-        ::close(master_);
+        CloseMaster();
         ::close(slave_);
     }
     int Slave() const { return slave_; }
+    // The terminal emulator goes away: the terminal side is hung up.
+    void CloseMaster() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
     void Type(std::string_view bytes) const {
         ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
@@ -124,8 +134,9 @@ TEST(TerminalHostTest, StartFailsClearlyWithoutATerminal) {
 
 class TerminalHostRun : public testing::Test {
 protected:
-    explicit TerminalHostRun(TerminalProfile profile = {true, ColorDepth::Ansi16})
-        : host(pty.Slave(), pty.Slave(), profile) {
+    explicit TerminalHostRun(TerminalProfile profile = {true, ColorDepth::Ansi16}, int rows = 25,
+                             int columns = 80)
+        : pty(rows, columns), host(pty.Slave(), pty.Slave(), profile) {
         host.Start();
         pty.Output();
     }
@@ -135,11 +146,12 @@ protected:
 };
 
 TEST_F(TerminalHostRun, TypedKeysReachTheKeyboardBufferAsBiosPairs) {
-    pty.Type("\x1b[Ax\x03\r");
+    pty.Type("\x1b[Ax\x03\r\x1a");
     EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 72}));
     EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{'x', 45}));
     EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{3, 46}));
     EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{13, 28}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{26, 44})) << "Ctrl+Z is a key, not a suspend";
 }
 
 TEST_F(TerminalHostRun, KeysBeyondAFullBufferWaitTheirTurn) {
@@ -321,6 +333,355 @@ TEST(TerminalHostSignalTest, AnEndingSignalGivesTheTerminalBackAndEndsTheProgram
         EXPECT_TRUE(Contains(end, "\x1b[?1003l"));
         EXPECT_TRUE(Contains(end, "\x1b[?25h"));
         EXPECT_TRUE(Contains(end, "\x1b[?7h"));
+    }
+}
+
+// The first mouse state the driver gives that matches, within a few seconds.
+std::optional<MouseState> MouseWhen(Machine& pc, const std::function<bool(MouseState)>& wanted) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        const MouseState s = pc.Mouse().GetStatus();
+        if (wanted(s)) return s;
+    }
+    return std::nullopt;
+}
+
+class CentredHostRun : public TerminalHostRun {
+protected:
+    CentredHostRun() : TerminalHostRun({true, ColorDepth::Ansi16}, 40, 120) {}
+};
+
+TEST_F(CentredHostRun, TheScreenIsCentredAndThePointerTakenOntoIt) {
+    const FarPointer base = pc.Video().PageAddress(0);
+    pc.Memory().WriteCell(base, 0x4F00 | 'A');
+    pc.Memory().WriteCell(FarPointer{base.segment, static_cast<uint16_t>(base.offset + 3998)},
+                          0x4F00 | 'Z');
+    host.Idle(pc, host.NowMicros() + 1000);
+    VtermScreen term(40, 120);
+    term.Feed(pty.Output());
+    EXPECT_EQ(term.At(7, 20).character, U'A');
+    EXPECT_EQ(term.At(31, 99).character, U'Z');
+
+    pc.Mouse().Reset();
+    struct Report {
+        int row, column;  // on the terminal, from 1
+        uint16_t x, y;    // in mouse units on the screen
+    };
+    for (const Report r : {Report{16, 50, 29 * 8, 8 * 8}, Report{1, 1, 0, 0},
+                           Report{40, 120, 79 * 8, 24 * 8}, Report{8, 21, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "row " << r.row << ", column " << r.column);
+        const std::string at = std::to_string(r.column) + ";" + std::to_string(r.row);
+        pty.Type("\x1b[<0;" + at + "M");
+        const auto pressed = MouseWhen(pc, [](MouseState s) { return s.buttons == 1; });
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(*pressed, (MouseState{1, r.x, r.y}));
+        pty.Type("\x1b[<0;" + at + "m");
+        ASSERT_TRUE(MouseWhen(pc, [](MouseState s) { return s.buttons == 0; }));
+    }
+}
+
+class SmallHostRun : public TerminalHostRun {
+protected:
+    SmallHostRun() : TerminalHostRun({true, ColorDepth::Ansi16}, 20, 60) {}
+};
+
+TEST_F(SmallHostRun, WhatIsTypedWhileTheTerminalIsTooSmallIsDroppedNotKept) {
+    pc.Mouse().Reset();
+    pty.Type("x\r\x1b[B\x1b[<0;10;5M");
+    for (int i = 0; i < 5; ++i)
+        host.Idle(pc, host.NowMicros() + 10000);
+    EXPECT_TRUE(pc.Keyboard().Empty());
+    EXPECT_EQ(pc.Mouse().GetStatus().buttons, 0);
+
+    pty.Resize(25, 80);
+    ::raise(SIGWINCH);
+    for (int i = 0; i < 5; ++i)
+        host.Idle(pc, host.NowMicros() + 10000);
+    EXPECT_TRUE(pc.Keyboard().Empty()) << "nothing typed blind acts once the screen shows";
+    EXPECT_EQ(pc.Mouse().GetStatus().buttons, 0);
+
+    pty.Type("y");
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{'y', 21}));
+}
+
+// ---- The host in a process of its own, as the program runs it ----
+
+// Waits for a change of the child's state (waitpid's options), for a while.
+std::optional<int> WaitStatus(pid_t child, int options, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(child, &status, options | WNOHANG);
+        if (done == child) return status;
+        if (done < 0 || std::chrono::steady_clock::now() >= until) return std::nullopt;
+        ::usleep(2000);
+    }
+}
+
+// What the host writes, until the output holds the text (or a few seconds pass).
+std::string OutputUntil(const Pty& pty, std::string_view text) {
+    std::string output;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Contains(output, text) && std::chrono::steady_clock::now() < until)
+        output += pty.Output();
+    return output;
+}
+
+// A screen every cell of which differs from the next: characters, colours,
+// blink; the cursor in the middle.
+void DrawPattern(Machine& pc) {
+    const FarPointer base = pc.Video().PageAddress(0);
+    for (uint16_t i = 0; i < 2000; ++i) {
+        pc.Memory().WriteCell(FarPointer{base.segment, static_cast<uint16_t>(base.offset + 2 * i)},
+                              static_cast<uint16_t>((i * 7 + i / 256) % 256 << 8 | i % 256));
+    }
+    pc.Video().SetCursorPosition(0, 12, 30);
+}
+
+using HostBody = std::function<void(TerminalHost&, Machine&)>;
+
+// Forks a process that runs a host on the pty's terminal side, in a process
+// group of its own as a shell's job is, and then the body (which never
+// returns).
+pid_t RunHostInChild(Pty& pty, const HostBody& body) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::setpgid(0, 0);
+    pty.CloseMaster();  // the test's terminal emulator alone holds it
+    TerminalHost host(pty.Slave(), pty.Slave(), TerminalProfile{true, ColorDepth::Ansi16});
+    host.Start();
+    Machine pc{MachineConfig{}, host};
+    body(host, pc);
+    ::_exit(0);
+}
+
+void WaitForKeys(TerminalHost&, Machine& pc) {
+    DrawPattern(pc);
+    for (;;)
+        pc.Keyboard().Read();
+}
+
+bool IsRaw(const termios& t) {
+    return !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & (ICRNL | IXON));
+}
+
+// Every cell of two terminals alike: character, colours, blink.
+void ExpectSameCells(const VtermScreen& a, const VtermScreen& b, int rows, int columns) {
+    int differences = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const VtermScreen::Cell x = a.At(row, column), y = b.At(row, column);
+            const bool same = x.character == y.character && x.blink == y.blink &&
+                              vterm_color_is_equal(&x.foreground, &y.foreground) &&
+                              vterm_color_is_equal(&x.background, &y.background);
+            if (!same && ++differences <= 5)
+                ADD_FAILURE() << "row " << row + 1 << ", column " << column + 1;
+        }
+    }
+}
+
+TEST(TerminalHostJobControlTest, AStopGivesTheTerminalBackAndContinuingRedrawsEveryCell) {
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(signal));
+        Pty pty;
+        const termios before = SettingsOf(pty.Slave());
+        const pid_t child = RunHostInChild(pty, WaitForKeys);
+        VtermScreen shown(25, 80);
+        shown.Feed(OutputUntil(pty, "\x1b[?25h"));  // the first frame ends with the cursor
+        ASSERT_TRUE(IsRaw(SettingsOf(pty.Slave())));
+        ASSERT_NE(shown.At(24, 79).character, U' ');
+
+        ::kill(child, signal);
+        const auto stopped = WaitStatus(child, WUNTRACED, std::chrono::seconds(5));
+        ASSERT_TRUE(stopped && WIFSTOPPED(*stopped)) << "the process stops";
+        EXPECT_EQ(WSTOPSIG(*stopped), signal);
+        EXPECT_TRUE(SameSettings(SettingsOf(pty.Slave()), before)) << "the settings found";
+        const std::string givenBack = pty.Output();
+        for (std::string_view mode : {"\x1b[?1003l", "\x1b[?1006l", "\x1b[?1000l", "\x1b[?25h",
+                                      "\x1b[?7h", "\x1b[0 q", "\x1b[0m", "\x1b[13;31H"}) {
+            EXPECT_TRUE(Contains(givenBack, mode)) << "not given back: " << mode.substr(1);
+        }
+
+        ::kill(child, SIGCONT);
+        const std::string again = OutputUntil(pty, "\x1b[?25h");
+        EXPECT_TRUE(IsRaw(SettingsOf(pty.Slave())));
+        EXPECT_TRUE(Contains(again, "\x1b[?1003h\x1b[?1006h")) << "mouse tracking again";
+        EXPECT_TRUE(Contains(again, "\x1b[?7l")) << "autowrap off again";
+        VtermScreen redrawn(25, 80);
+        redrawn.Feed(std::string(40 * 80, 'x'));  // whatever the terminal showed meanwhile
+        redrawn.Feed(again);
+        ExpectSameCells(redrawn, shown, 25, 80);
+        EXPECT_EQ(redrawn.Cursor().row, 12);
+        EXPECT_EQ(redrawn.Cursor().col, 30);
+
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
+// The process's state letter in /proc ('T' for stopped).
+char ProcessState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const size_t end = stat.rfind(") ");
+    return end == std::string::npos ? '?' : stat[end + 2];
+}
+
+bool WaitForState(pid_t pid, char state) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ProcessState(pid) != state) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        ::usleep(2000);
+    }
+    return true;
+}
+
+// A job-control shell on the pty: it starts the host as a job in the
+// foreground and moves the job to the background ('b') or the foreground
+// ('f') when told.
+class JobShell {
+public:
+    explicit JobShell(Pty& pty) : pty_(pty) {
+        int control[2], report[2];
+        if (::pipe(control) != 0 || ::pipe(report) != 0) throw std::runtime_error("pipe");
+        shell_ = ::fork();
+        if (shell_ == 0) {
+            ::close(control[1]);
+            ::close(report[0]);
+            ::setsid();
+            ::ioctl(pty.Slave(), TIOCSCTTY, 0);
+            ::signal(SIGTTOU, SIG_IGN);  // a shell's tcsetpgrp from the background
+            int go[2];
+            if (::pipe(go) != 0) ::_exit(1);
+            const pid_t job = ::fork();
+            if (job == 0) {
+                ::close(go[1]);
+                ::setpgid(0, 0);
+                char byte;
+                if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+                pty.CloseMaster();
+                TerminalHost host(pty.Slave(), pty.Slave(),
+                                  TerminalProfile{true, ColorDepth::Ansi16});
+                host.Start();
+                Machine pc{MachineConfig{}, host};
+                WaitForKeys(host, pc);
+            }
+            ::setpgid(job, job);
+            ::tcsetpgrp(pty.Slave(), job);
+            [[maybe_unused]] ssize_t n = ::write(go[1], "g", 1);
+            n = ::write(report[1], &job, sizeof job);
+            char command;
+            while (::read(control[0], &command, 1) == 1) {
+                ::tcsetpgrp(pty.Slave(), command == 'f' ? job : ::getpgrp());
+                n = ::write(report[1], &command, 1);
+            }
+            ::kill(job, SIGKILL);
+            ::waitpid(job, nullptr, 0);
+            ::_exit(0);
+        }
+        ::close(control[0]);
+        ::close(report[1]);
+        control_ = control[1];
+        report_ = report[0];
+        if (::read(report_, &job_, sizeof job_) != sizeof job_) throw std::runtime_error("no job");
+    }
+    ~JobShell() {
+        ::close(control_);
+        ::close(report_);
+        ::waitpid(shell_, nullptr, 0);
+    }
+    pid_t Job() const { return job_; }
+    void Move(char where) {
+        char ack = 0;
+        if (::write(control_, &where, 1) != 1 || ::read(report_, &ack, 1) != 1)
+            throw std::runtime_error("the shell does not answer");
+    }
+
+private:
+    Pty& pty_;
+    pid_t shell_ = -1;
+    pid_t job_ = -1;
+    int control_ = -1;
+    int report_ = -1;
+};
+
+TEST(TerminalHostJobControlTest, ContinuedInTheBackgroundItStopsAgainAndLeavesTheTerminalAlone) {
+    Pty pty;
+    const termios before = SettingsOf(pty.Slave());
+    JobShell shell(pty);
+    VtermScreen shown(25, 80);
+    shown.Feed(OutputUntil(pty, "\x1b[?25h"));
+    ASSERT_TRUE(IsRaw(SettingsOf(pty.Slave())));
+
+    ::kill(shell.Job(), SIGTSTP);
+    ASSERT_TRUE(WaitForState(shell.Job(), 'T'));
+    EXPECT_TRUE(SameSettings(SettingsOf(pty.Slave()), before));
+    pty.Output();
+
+    // "bg": continued while the shell has the terminal. It must not take
+    // the terminal or draw on it, and stops again.
+    shell.Move('b');
+    ::kill(shell.Job(), SIGCONT);
+    ::usleep(300000);
+    EXPECT_EQ(ProcessState(shell.Job()), 'T') << "stopped again, in the background";
+    EXPECT_TRUE(SameSettings(SettingsOf(pty.Slave()), before)) << "the terminal is the shell's";
+    EXPECT_FALSE(Contains(pty.Output(), "\x1b[2J")) << "nothing drawn from the background";
+
+    // "fg": the terminal again, and the whole screen.
+    shell.Move('f');
+    ::kill(shell.Job(), SIGCONT);
+    const std::string again = OutputUntil(pty, "\x1b[?25h");
+    EXPECT_NE(ProcessState(shell.Job()), 'T');
+    EXPECT_TRUE(IsRaw(SettingsOf(pty.Slave())));
+    VtermScreen redrawn(25, 80);
+    redrawn.Feed(again);
+    ExpectSameCells(redrawn, shown, 25, 80);
+}
+
+// A long service that never comes back to the host, as a copy to a
+// spooler that does not read.
+void BlockedInAService(TerminalHost& host, Machine& pc) {
+    DrawPattern(pc);
+    host.Poll(pc);
+    int never[2];
+    if (::pipe(never) != 0) ::_exit(3);
+    pollfd wait{never[0], POLLIN, 0};
+    for (;;)
+        ::poll(&wait, 1, -1);
+}
+
+void BusyBetweenPolls(TerminalHost& host, Machine& pc) {
+    DrawPattern(pc);
+    for (;;) {
+        for (int i = 0; i < 5000; ++i)
+            pc.NoteWork();
+        host.Poll(pc);
+    }
+}
+
+TEST(TerminalHostHangupTest, ATerminalThatGoesAwayEndsTheProgramAsAHangupDoes) {
+    const std::vector<std::pair<const char*, HostBody>> states = {
+        {"waiting for a key", WaitForKeys},
+        {"busy between polls", BusyBetweenPolls},
+        {"blocked in a long service", BlockedInAService},
+    };
+    for (const auto& [name, body] : states) {
+        SCOPED_TRACE(name);
+        Pty pty;
+        const pid_t child = RunHostInChild(pty, body);
+        OutputUntil(pty, "\x1b[?25h");
+        ASSERT_EQ(ProcessState(child) == 'T', false);
+        pty.CloseMaster();
+        // Gone within a second, no SIGHUP sent to it: the terminal's end
+        // ends it.
+        const auto status = WaitStatus(child, 0, std::chrono::milliseconds(1000));
+        if (!status) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ADD_FAILURE() << "still running a second after the terminal went away";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << "status " << *status;
     }
 }
 
