@@ -1,0 +1,122 @@
+// The real program when its terminal goes away under it (the window closed,
+// the connection lost) while the shell above it ignores the hangup, so no
+// SIGHUP reaches it: at the menu, in the viewer during End, and while a
+// copy to the printer waits on a spooler that does not read. Each time it
+// must be gone within a second, ended as a hangup ends it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../platform/fake_spooler.h"
+#include "pty_session.h"
+
+namespace orvante::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using orvante::testing::FakeSpooler;
+
+constexpr std::string_view kEnter = "\r";
+constexpr std::string_view kDown = "\x1b[B";
+constexpr std::string_view kEnd = "\x1b[F";
+
+class TerminalGone : public ::testing::Test {
+protected:
+    PtyOptions Options() const {
+        PtyOptions options;
+        options.program = ORVANTE_BINARY;
+        options.workingDirectory = docs.Root();
+        return options;
+    }
+
+    // From the splash to the menu.
+    static void ToTheMenu(PtySession& session) {
+        ASSERT_TRUE(session.WaitForText("Please Wait", 10s)) << session.Picture();
+        session.Type("x");
+        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s)) << session.Picture();
+    }
+
+    // "Select File Name" on the folder's only file, back at the menu.
+    static void SelectTheOnlyFile(PtySession& session) {
+        ToTheMenu(session);
+        session.Type(kEnter);
+        ASSERT_TRUE(session.WaitForText("[Enter To Accept Default]", 5s)) << session.Picture();
+        session.Type(kEnter);
+        ASSERT_TRUE(session.WaitForText("1 file(s) found", 5s)) << session.Picture();
+        session.Type(kEnter);
+        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s)) << session.Picture();
+    }
+
+    // The terminal goes; the program must be gone within a second.
+    static void ExpectGoneAfterTheTerminal(PtySession& session) {
+        ASSERT_GT(session.Program(), 0);
+        session.CloseTerminal();
+        const auto code = session.WaitForEnd(1s);
+        ASSERT_TRUE(code) << "still running a second after its terminal went away";
+        EXPECT_TRUE(*code == 128 + SIGHUP || *code == 1) << "ended with " << *code;
+    }
+
+    orvante::testing::TempFolder docs;
+};
+
+TEST_F(TerminalGone, AtTheMenu) {
+    PtySession session(Options(), PtyParent::HangupIgnoringShell);
+    ToTheMenu(session);
+    ExpectGoneAfterTheTerminal(session);
+}
+
+TEST_F(TerminalGone, InTheViewerDuringEnd) {
+    // Many short lines: End indexes them for long enough to show its
+    // progress box.
+    {
+        std::ofstream out(docs.Root() / "LINES.TXT", std::ios::binary);
+        std::string block;
+        for (int i = 0; i < (1 << 19); ++i)
+            block += "a\n";
+        for (int i = 0; i < 512; ++i)
+            out << block;
+    }
+    PtySession session(Options(), PtyParent::HangupIgnoringShell);
+    SelectTheOnlyFile(session);
+    session.Type(std::string(kDown) + std::string(kEnter));  // "View File On Screen"
+    ASSERT_TRUE(session.WaitForText("LINES.TXT ]", 5s)) << session.Picture();
+    session.Type(kEnd);
+    ASSERT_TRUE(session.WaitForText("Reading...", 10s)) << session.Picture();
+    ExpectGoneAfterTheTerminal(session);
+}
+
+TEST_F(TerminalGone, DuringACopyToAPrinterThatDoesNotRead) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    spooler.InstallLpstat();
+    spooler.SetSchedulerRunning(true);
+    spooler.SetDefault("office");
+    spooler.SetQueue("office", true);
+    spooler.SetMode(FakeSpooler::Mode::Stall);
+    // More than a socket holds, so the copy waits on the spooler.
+    orvante::testing::WriteFile(docs.Root() / "REPORT.TXT", std::string(8 << 20, 'r'));
+
+    PtyOptions options = Options();
+    const char* path = std::getenv("PATH");
+    options.environment = {"PATH=" + spooler.Folder().string() + ":" + (path ? path : ""),
+                           "LPDEST=", "PRINTER="};
+    PtySession session(options, PtyParent::HangupIgnoringShell);
+    SelectTheOnlyFile(session);
+    session.Type(std::string(kDown) + std::string(kDown) + std::string(kEnter));
+    ASSERT_TRUE(session.WaitForText("Check To Make Sure That You Have", 5s)) << session.Picture();
+    session.Type(" ");
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (spooler.JobsStarted() == 0 && std::chrono::steady_clock::now() < until) {
+        session.Read();
+    }
+    ASSERT_EQ(spooler.JobsStarted(), 1) << session.Picture();
+    std::this_thread::sleep_for(200ms);  // well into the wait on the spooler
+    ExpectGoneAfterTheTerminal(session);
+}
+
+}  // namespace
+}  // namespace orvante::e2e
