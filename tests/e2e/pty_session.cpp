@@ -71,6 +71,7 @@ PtySession::PtySession(PtyOptions options, PtyParent parent)
         throw std::runtime_error("openpty");
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    ::tcgetattr(slave_, &before_);
     static std::atomic<int> counter{0};
     status_ = std::filesystem::temp_directory_path() /
               ("orvante-pty-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));

@@ -55,8 +55,10 @@ public:
     const VtermScreen& Screen() const { return screen_; }
     std::string Picture() const;
 
-    // The terminal's settings as the program sees them.
+    // The terminal's settings as the program sees them, and as they were
+    // before it started.
     termios Settings() const;
+    const termios& SettingsBefore() const { return before_; }
     // The terminal emulator goes away.
     void CloseTerminal();
 
@@ -72,6 +74,7 @@ private:
     int columns_;
     int master_ = -1;
     int slave_ = -1;  // the test's own hold on the terminal side
+    termios before_{};
     pid_t child_ = -1;
     pid_t program_ = -1;
     std::filesystem::path status_;  // where the shell writes the program's end
