@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -26,7 +27,7 @@ constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kModesOff =
     "\x18\x1b[0m\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h";
 
-constexpr std::array<int, 4> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The ending signals are SIGTERM, SIGHUP, SIGINT and SIGQUIT.
 constexpr std::array<int, 3> kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr std::array<int, 9> kAllSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGTSTP,
                                             SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
@@ -235,7 +236,7 @@ void Take(const TerminalHold& hold) {
             Install(s, OnContinue, SA_RESTART, &gPrevious[i]);
         } else if (s == SIGWINCH) {
             Install(s, OnResize, SA_RESTART, &gPrevious[i]);
-        } else if (s == SIGTSTP || s == SIGTTIN || s == SIGTTOU) {
+        } else if (std::ranges::find(kStopSignals, s) != kStopSignals.end()) {
             Install(s, OnStopSignal, SA_RESTART, &gPrevious[i]);
         } else {
             Install(s, OnEndingSignal, SA_RESETHAND, &gPrevious[i]);

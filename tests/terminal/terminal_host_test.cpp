@@ -541,7 +541,7 @@ bool WaitForState(pid_t pid, char state) {
 // ('f') when told.
 class JobShell {
 public:
-    explicit JobShell(Pty& pty) : pty_(pty) {
+    explicit JobShell(Pty& pty) {
         int control[2], report[2];
         if (::pipe(control) != 0 || ::pipe(report) != 0) throw std::runtime_error("pipe");
         shell_ = ::fork();
@@ -598,7 +598,6 @@ public:
     }
 
 private:
-    Pty& pty_;
     pid_t shell_ = -1;
     pid_t job_ = -1;
     int control_ = -1;
