@@ -1,8 +1,8 @@
 // The real program when its terminal goes away under it (the window closed,
 // the connection lost) while the shell above it ignores the hangup, so no
-// SIGHUP reaches it: at the menu, in the viewer during End, and while a
-// copy to the printer waits on a spooler that does not read. Each time it
-// must be gone within a second, ended as a hangup ends it.
+// SIGHUP reaches it: at the menu, in the viewer during End, and during a
+// copy to a spooler that reads slowly or not at all. Each time it must be
+// gone within a second, ended as a hangup ends it, and the print stopped.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -89,15 +89,19 @@ TEST_F(TerminalGone, InTheViewerDuringEnd) {
     ExpectGoneAfterTheTerminal(session);
 }
 
-TEST_F(TerminalGone, DuringACopyToAPrinterThatDoesNotRead) {
+class TerminalGoneDuringAPrint : public TerminalGone,
+                                 public ::testing::WithParamInterface<FakeSpooler::Mode> {};
+
+TEST_P(TerminalGoneDuringAPrint, EndsTheProgramAndStopsTheSpooler) {
     FakeSpooler spooler;
     spooler.InstallLp();
     spooler.InstallLpstat();
     spooler.SetSchedulerRunning(true);
     spooler.SetDefault("office");
     spooler.SetQueue("office", true);
-    spooler.SetMode(FakeSpooler::Mode::Stall);
-    // More than a socket holds, so the copy waits on the spooler.
+    spooler.SetMode(GetParam());
+    // More than a socket holds, and more than the slow spooler reads in a
+    // few seconds.
     orvante::testing::WriteFile(docs.Root() / "REPORT.TXT", std::string(8 << 20, 'r'));
 
     PtyOptions options = Options();
@@ -110,13 +114,27 @@ TEST_F(TerminalGone, DuringACopyToAPrinterThatDoesNotRead) {
     ASSERT_TRUE(session.WaitForText("Check To Make Sure That You Have", 5s)) << session.Picture();
     session.Type(" ");
     const auto until = std::chrono::steady_clock::now() + 10s;
-    while (spooler.JobsStarted() == 0 && std::chrono::steady_clock::now() < until) {
+    while (spooler.JobsStarted() == 0 && std::chrono::steady_clock::now() < until)
         session.Read();
-    }
     ASSERT_EQ(spooler.JobsStarted(), 1) << session.Picture();
-    std::this_thread::sleep_for(200ms);  // well into the wait on the spooler
+    std::this_thread::sleep_for(200ms);  // well into the copy
     ExpectGoneAfterTheTerminal(session);
+
+    // The spooler is in a process group of its own, which the terminal
+    // never signals: left running, it would now read its input to the end
+    // and queue the part it got.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(spooler.JobStopped(1));
+    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
+    EXPECT_EQ(spooler.JobData(1), std::nullopt) << "nothing of it queued";
 }
+
+INSTANTIATE_TEST_SUITE_P(Spoolers, TerminalGoneDuringAPrint,
+                         ::testing::Values(FakeSpooler::Mode::Slow, FakeSpooler::Mode::Stall),
+                         [](const auto& p) {
+                             return std::string(p.param == FakeSpooler::Mode::Slow ? "SlowReader"
+                                                                                   : "NoReader");
+                         });
 
 }  // namespace
 }  // namespace orvante::e2e
