@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,10 +39,21 @@ double BestOfThreeSeconds(const std::string& command, unsigned long long expecte
         unsigned long long count = 0;
         const int got = std::fscanf(pipe, "%llu", &count);
         ::pclose(pipe);
-        if (got != 1 || count != expected) throw std::runtime_error("counted otherwise: " + command);
+        if (got != 1 || count != expected)
+            throw std::runtime_error("counted otherwise: " + command);
         best = std::min(best, SecondsSince(start));
     }
     return best;
+}
+
+uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    throw std::runtime_error("cannot read /proc/self/io");
 }
 
 }  // namespace orvante::bench

@@ -36,4 +36,8 @@ private:
 // std::runtime_error when the command cannot run or counts otherwise.
 double BestOfThreeSeconds(const std::string& command, unsigned long long expected);
 
+// The bytes this process has read from files so far (the kernel's count of
+// its reads), so that a benchmark can tell how often it read a file.
+uint64_t BytesReadSoFar();
+
 }  // namespace orvante::bench

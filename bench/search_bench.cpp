@@ -14,10 +14,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
-#include "bench_support.h"
 #include "test_file_generator.h"
 #include "viewer/indexer.h"
 #include "viewer/paging.h"
@@ -88,6 +88,7 @@ void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
                                      "edle"
                                    : kNearEndWord;
     double seconds = 0;
+    uint64_t bytesRead = 0;
     bool foundWhereItIs = true;
     for (auto _ : state) {
         Window w(utf8);
@@ -96,9 +97,11 @@ void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
             return;
         }
         if (indexedFirst) IndexToEnd(w.pc.machine, w.v);
+        const uint64_t readBefore = BytesReadSoFar();
         const auto start = Clock::now();
         const bool found = SearchFor(w.pc.machine, w.v, w.attr, typed);
         const double took = SecondsSince(start);
+        bytesRead += BytesReadSoFar() - readBefore;
         seconds += took;
         state.SetIterationTime(took);
         foundWhereItIs =
@@ -114,6 +117,11 @@ void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
     state.counters["lines"] = static_cast<double>(big.lines);
     state.counters["grep_ci_s"] = Files().Grep(utf8);
     state.counters["times_grep_ci"] = perPass / Files().Grep(utf8);
+    // A search through a file not yet indexed reads it once, indexing it on
+    // its way: about 1.
+    state.counters["read_per_file_size"] = static_cast<double>(bytesRead) /
+                                           static_cast<double>(state.iterations()) /
+                                           static_cast<double>(big.bytes);
 }
 
 // Only the search is timed: not the window's set-up, nor the indexing that

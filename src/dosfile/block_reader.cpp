@@ -14,13 +14,16 @@ constexpr size_t kMostPerRead = 0xFFFF;
 constexpr size_t kPage = 4096;
 
 // The next piece of the rest: the fewest DOS reads it takes, of about equal
-// size and whole pages where they can be, so that no read is small (a small
-// read would go through the handle's buffer, a large one goes straight to the
-// caller's bytes).
+// size and whole pages where that leaves the last no smaller than half a
+// read, so that no read is small (a small read would go through the
+// handle's buffer, a large one goes straight to the caller's bytes).
 size_t PieceOf(size_t rest) {
     const size_t reads = (rest + kMostPerRead - 1) / kMostPerRead;
-    const size_t even = ((rest + reads - 1) / reads + kPage - 1) / kPage * kPage;
-    return std::min({even, rest, kMostPerRead});
+    const size_t even = (rest + reads - 1) / reads;
+    const size_t paged = (even + kPage - 1) / kPage * kPage;
+    const size_t piece =
+        rest - std::min(rest, (reads - 1) * paged) >= (kMostPerRead + 1) / 2 ? paged : even;
+    return std::min({piece, rest, kMostPerRead});
 }
 }  // namespace
 
@@ -42,6 +45,10 @@ int64_t ReadBlock(Machine& pc, int16_t handle, std::span<uint8_t> into) {
         if (read->value < want) break;
     }
     return static_cast<int64_t>(done);
+}
+
+int64_t BufferedBytesAhead(Machine& pc, int16_t handle) {
+    return static_cast<int64_t>(pc.Files().BufferedBytes(static_cast<uint16_t>(handle)).size());
 }
 
 }  // namespace orvante

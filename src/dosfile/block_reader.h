@@ -12,4 +12,9 @@ class Machine;
 // toolkit error code set. The position moves on by the count read.
 int64_t ReadBlock(Machine& pc, int16_t handle, std::span<uint8_t> into);
 
+// How many bytes from the file's position on the handle's read buffer holds:
+// a read of no more than that takes them without asking the host (the line
+// reader's reads fill the buffer). 0 when a read must ask the host.
+int64_t BufferedBytesAhead(Machine& pc, int16_t handle);
+
 }  // namespace orvante

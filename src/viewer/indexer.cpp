@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,17 +26,22 @@ namespace {
 // The most the indexer reads at a time; a block stays in the cache while it
 // is scanned.
 constexpr size_t kBlockBytes = 256 * 1024;
-// A unit of background indexing between two looks at the keyboard, and how
-// far it reads past its bytes, so that its last line mostly ends in the
-// block: together the most one DOS read moves, so a unit mostly takes one.
-constexpr int64_t kIdleBytes = 60 * 1024;
-constexpr int64_t kUnitSlack = 4 * 1024 - 1;
-constexpr int64_t kLongLineStep = 64 * 1024;
-constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max() / 2;
-
 // The host copies a read fastest to a page boundary: reads go to one, and
 // the unfinished line of the block before goes just in front of it.
 constexpr size_t kPage = 4096;
+
+// How much a unit of indexing reads: reads of at most readBytes, as many as
+// reads.
+struct UnitSize {
+    size_t readBytes;
+    int64_t reads;
+};
+// A unit of background indexing between two looks at the keyboard is one DOS
+// read, whatever the length of the lines: a key waits for no more. The
+// search's unit is one block, which it then looks at itself; End reads on.
+constexpr UnitSize kIdleUnit{0xFFFF, 1};
+constexpr UnitSize kSearchUnit{kBlockBytes, 1};
+constexpr UnitSize kToTheEnd{kBlockBytes, std::numeric_limits<int64_t>::max()};
 
 struct IndexerBlock {
     std::vector<uint8_t> bytes;
@@ -45,6 +51,14 @@ struct IndexerBlock {
     size_t length = 0;
     uint64_t generation = 0;
 
+    // Where the last unit stopped: the scanner in the line the bytes above
+    // leave unfinished, for the file and the line it was indexing, so that
+    // the next unit reads on after those bytes rather than again from the
+    // line's start. A line longer than a unit is so read across many units.
+    std::optional<LineScanner> scanner;
+    int16_t handle = -1;
+    int64_t indexedCount = 0;
+
     // The room reads and carried lines use: kBlockBytes and a page more,
     // from a page boundary on.
     uint8_t* Room() {
@@ -53,17 +67,32 @@ struct IndexerBlock {
         return bytes.data() + ((kPage - address % kPage) % kPage);
     }
     static constexpr size_t kRoomBytes = kBlockBytes + kPage;
+
+    // Whether the last unit's place still holds: the same file, nothing
+    // indexed since by other means, and the line left open still the one
+    // the index says comes next.
+    bool HoldsPlaceFor(const ViewerState& v) const {
+        return scanner && handle == v.Handle && indexedCount == v.IndexedCount &&
+               v.LineStarts.Known(v.IndexedCount) &&
+               v.LineStarts.Start(v.IndexedCount) - 1 == scanner->LineStart();
+    }
+    void Forget() {
+        scanner.reset();
+        length = 0;
+        ++generation;
+    }
 };
 
 void FinishIndexing(Machine& pc, ViewerState& v) {
+    pc.State<IndexerBlock>().scanner.reset();
     v.IndexComplete = -1;
     SeekToLine(pc, v, v.NextLine);
 }
 
 // Reads the line at start (from 1) the way the window reads lines; false when
 // the file gives no line there, which ends the index.
-bool ReadIndexLine(Machine& pc, ViewerState& v, int64_t start, LineRead& read) {
-    read = ReadWholeLine(pc, v, v.IndexLine, GuardFirstPiece::Yes);
+bool ReadIndexLine(Machine& pc, ViewerState& v, int64_t start, LineRead& read, LineSpan span) {
+    read = ReadWholeLine(pc, v, v.IndexLine, GuardFirstPiece::Yes, span);
     const bool atEnd = read.code == kDosInputPastEnd && v.IndexLine.empty();
     const bool failed = read.code != 0 && read.code != kDosInputPastEnd;
     // A read error, or a file that no longer gives bytes where it did, ends
@@ -95,84 +124,88 @@ void NoteLines(ViewerState& v, int64_t base, std::span<const uint32_t> offsets) 
                                        int64_t next) {
     SeekFile(pc, v.Handle, lineStart);
     LineRead read;
-    if (!ReadIndexLine(pc, v, lineStart + 1, read)) return false;
+    if (!ReadIndexLine(pc, v, lineStart + 1, read, {lineStart, next})) return false;
     v.LongestLine = std::max(v.LongestLine, PreparedLength(v.IndexLine, v.Text));
     NoteLine(v, read.nextStart);
     return read.nextStart == next + 1;
 }
 
-// Indexes from line IndexedCount on, a block of the file at a time, until
-// about budget bytes are indexed or the file ends. The scanner finds the
-// lines; the rare line it cannot measure is read the usual way, and when
-// that read ends elsewhere than the scanner said (the file changed), the
-// unit ends there and the next one goes on from the line read. The progress
-// box, when there is one, hears after every block how far the file is read.
-void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progress) {
+// Indexes from line IndexedCount on, a block of the file at a time, for
+// the reads the unit's size allows or until the file ends; the next unit
+// goes on where this one stopped. The scanner finds the lines; the rare
+// line it cannot measure is read the usual way, and when that read ends
+// elsewhere than the scanner said (the file changed), the unit ends there
+// and the next one goes on from the line read. The progress box, when there
+// is one, hears after every block how far the file is read.
+void IndexBlocks(Machine& pc, ViewerState& v, UnitSize size, ProgressBox* progress) {
     if (v.IndexComplete != 0) return;
     // The line-by-line indexer looked at string space before every line.
     StringSpaceGuard(pc);
-    if (!v.LineStarts.Known(v.IndexedCount)) {
-        FinishIndexing(pc, v);
-        return;
-    }
-    const int64_t first = v.LineStarts.Start(v.IndexedCount) - 1;
-    SeekFile(pc, v.Handle, first);
-    if (DosErrorFlag(pc) != 0) {
-        FinishIndexing(pc, v);
-        return;
-    }
-
     IndexerBlock& shared = pc.State<IndexerBlock>();
     uint8_t* const room = shared.Room();
-    LineScanner scanner(first, v.Text);
-    int64_t base = first;       // the offset of the first byte kept or read
-    size_t kept = 0;            // bytes of an unfinished line carried ...
-    size_t readAt = 0;          // ... to just before this page boundary of the room
-    bool moved = false;         // a line read moved the file's position
-    int64_t lineStart = first;  // of the line taken next
-
-    const int64_t stop = first + budget;
-
-    // Records the lines the scanner found, up to the first that reaches
-    // the stop; false ends the unit.
-    const auto take = [&](const ScannedLines& lines) {
-        const std::span<const uint32_t> plain = lines.next.first(lines.next.size() - lines.lastReadIt);
-        const int64_t stopOffset = stop - lines.base;
-        if (!plain.empty() && plain.back() >= stopOffset) {
-            const auto reaching = std::find_if(plain.begin(), plain.end(), [&](uint32_t next) {
-                return next >= stopOffset;
-            });
-            NoteLines(v, lines.base + 1, plain.first(static_cast<size_t>(reaching - plain.begin()) + 1));
-            return false;
+    if (!shared.HoldsPlaceFor(v)) {
+        shared.Forget();
+        if (!v.LineStarts.Known(v.IndexedCount)) {
+            FinishIndexing(pc, v);
+            return;
         }
+        const int64_t first = v.LineStarts.Start(v.IndexedCount) - 1;
+        shared.scanner.emplace(first, v.Text);
+        shared.start = 0;
+        shared.base = first;
+        shared.handle = v.Handle;
+    }
+    LineScanner& scanner = *shared.scanner;
+    int64_t lineStart = scanner.LineStart();  // of the line taken next
+
+    // Records the lines the scanner found; false ends the unit.
+    const auto take = [&](const ScannedLines& lines) {
+        const std::span<const uint32_t> plain =
+            lines.next.first(lines.next.size() - lines.lastReadIt);
         NoteLines(v, lines.base + 1, plain);
         if (!plain.empty()) lineStart = lines.base + plain.back();
         if (!lines.lastReadIt) return true;
         const int64_t next = lines.base + lines.next.back();
-        moved = true;
         if (!ReadScannedLine(pc, v, lineStart, next)) return false;
         lineStart = next;
-        return next < stop;
+        return true;
+    };
+    // A unit that ends early leaves no place to go on from.
+    const auto stop = [&] {
+        shared.Forget();
+        return;
     };
 
-    for (;;) {
-        if (moved) {
-            SeekFile(pc, v.Handle, base + static_cast<int64_t>(kept));
-            moved = false;
+    for (int64_t reads = 0; reads < size.reads; ++reads) {
+        // The line the bytes in view leave unfinished goes in front of the
+        // next read, unless it fills a block: then the scanner keeps what it
+        // needs of it.
+        const int64_t end = shared.base + static_cast<int64_t>(shared.length);
+        const int64_t carry = end - scanner.LineStart();
+        size_t kept = 0, readAt = 0;
+        if (carry > 0 && static_cast<size_t>(carry) < kBlockBytes) {
+            kept = static_cast<size_t>(carry);
+            readAt = (kept + kPage - 1) / kPage * kPage;
+            std::memmove(room + readAt - kept,
+                         shared.bytes.data() + shared.start + shared.length - kept, kept);
         }
-        // A line still unfinished past the unit's bytes is read on in whole
-        // pages, as many as it has so far up to kLongLineStep: few reads, its
-        // carried part seldom moved, and little read past its end.
-        const int64_t readTo = base + static_cast<int64_t>(kept);
-        const int64_t unitLeft = stop + kUnitSlack - readTo;
-        const int64_t lineSoFar = readTo - scanner.LineStart();
-        constexpr auto kPageBytes = static_cast<int64_t>(kPage);
-        const int64_t step =
-            std::clamp(lineSoFar / kPageBytes * kPageBytes, kPageBytes, kLongLineStep);
-        const size_t want = static_cast<size_t>(std::min<int64_t>(
-            std::max(unitLeft, step), static_cast<int64_t>(IndexerBlock::kRoomBytes - readAt)));
+        const int64_t base = end - static_cast<int64_t>(kept);
         shared.length = 0;
         ++shared.generation;
+
+        // Keys and lines read the usual way move the file's position.
+        SeekFile(pc, v.Handle, end);
+        if (DosErrorFlag(pc) != 0) {
+            FinishIndexing(pc, v);
+            return;
+        }
+        size_t want = std::min(size.readBytes, IndexerBlock::kRoomBytes - readAt);
+        // What the window's line reads left in the handle's buffer is taken
+        // from there rather than read from the file again.
+        const int64_t buffered = BufferedBytesAhead(pc, v.Handle);
+        if (buffered >= static_cast<int64_t>(kPage) && static_cast<size_t>(buffered) < want) {
+            want = static_cast<size_t>(buffered);
+        }
         const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(room + readAt, want));
         if (got < 0) {
             FinishIndexing(pc, v);
@@ -185,33 +218,21 @@ void IndexBlocks(Machine& pc, ViewerState& v, int64_t budget, ProgressBox* progr
         shared.length = length;
         const std::span<const uint8_t> bytes(data, length);
         if (got == 0) {
-            if (!scanner.LastLine(bytes, base, v.LongestLine, take)) return;
+            if (!scanner.LastLine(bytes, base, v.LongestLine, take)) return stop();
             FinishIndexing(pc, v);
             return;
         }
-        if (!scanner.Scan(bytes, base, v.LongestLine, take)) return;
+        if (!scanner.Scan(bytes, base, v.LongestLine, take)) return stop();
         if (progress != nullptr) progress->Update(base + static_cast<int64_t>(length));
-
-        // The unfinished line goes in front of the next read, unless it
-        // fills a block: then the scanner keeps what it needs of it.
-        const int64_t end = base + static_cast<int64_t>(length);
-        const int64_t carry = end - scanner.LineStart();
-        if (carry > 0 && static_cast<size_t>(carry) < kBlockBytes) {
-            shared.length = 0;
-            ++shared.generation;
-            kept = static_cast<size_t>(carry);
-            readAt = (kept + kPage - 1) / kPage * kPage;
-            std::memmove(room + readAt - kept, data + (length - kept), kept);
-            base = scanner.LineStart();
-        } else {
-            kept = 0;
-            readAt = 0;
-            base = end;
-        }
     }
+    shared.indexedCount = v.IndexedCount;
 }
 
 }  // namespace
+
+void ForgetIndexerPlace(Machine& pc) {
+    pc.State<IndexerBlock>().Forget();
+}
 
 void IndexNextLine(Machine& pc, ViewerState& v) {
     if (v.IndexComplete != 0) return;
@@ -220,7 +241,8 @@ void IndexNextLine(Machine& pc, ViewerState& v) {
         return;
     }
     LineRead read;
-    if (!ReadIndexLine(pc, v, v.LineStarts.Start(v.IndexedCount), read)) return;
+    if (!ReadIndexLine(pc, v, v.LineStarts.Start(v.IndexedCount), read, SpanOf(v, v.IndexedCount)))
+        return;
     PrepareLine(v.IndexLine, v.Filter, v.Text);
     v.LongestLine = std::max(v.LongestLine, StringLength(v.IndexLine));
     NoteLine(v, read.nextStart);
@@ -233,16 +255,28 @@ IndexedBytes LastIndexedBytes(Machine& pc) {
 }
 
 void IndexWhileIdle(Machine& pc, ViewerState& v) {
-    IndexBlocks(pc, v, kIdleBytes, nullptr);
+    IndexBlocks(pc, v, kIdleUnit, nullptr);
+}
+
+void IndexBlockForSearch(Machine& pc, ViewerState& v) {
+    IndexBlocks(pc, v, kSearchUnit, nullptr);
 }
 
 void IndexAgainFrom(Machine& pc, ViewerState& v, int64_t line) {
     v.LineStarts.Truncate(line);
     v.IndexedCount = std::min(v.IndexedCount, line);
     v.IndexComplete = 0;
-    IndexerBlock& shared = pc.State<IndexerBlock>();
-    shared.length = 0;
-    ++shared.generation;
+    // Neither the bytes read before, nor the place the last unit left, nor
+    // what was learned of long lines hold.
+    pc.State<IndexerBlock>().Forget();
+    ForgetLongLines(pc);
+}
+
+void IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
+    if (v.IndexComplete != 0 || v.IndexedCount > line) return;
+    ProgressBox progress(pc, FileSize(pc, v.Handle));
+    while (v.IndexComplete == 0 && v.IndexedCount <= line)
+        IndexBlocks(pc, v, kSearchUnit, &progress);
 }
 
 void IndexToEnd(Machine& pc, ViewerState& v) {
@@ -250,7 +284,7 @@ void IndexToEnd(Machine& pc, ViewerState& v) {
     ProgressBox progress(pc, FileSize(pc, v.Handle));
     // More than one pass only when the file changed under the scan.
     while (v.IndexComplete == 0)
-        IndexBlocks(pc, v, kUnlimited, &progress);
+        IndexBlocks(pc, v, kToTheEnd, &progress);
 }
 
 }  // namespace orvante

@@ -11,12 +11,18 @@ struct ViewerState;
 // each line starts, until it finds the end of the file; then IndexComplete
 // is set and the read position goes back to the start of line NextLine.
 
+// Forgets where the last unit stopped: a file just opened is indexed from
+// its first line not yet known, with nothing carried over.
+void ForgetIndexerPlace(Machine& pc);
 // One line, prepared into IndexLine (the search reads lines this way).
 void IndexNextLine(Machine& pc, ViewerState& v);
-// A small unit of indexing between two looks at the keyboard: the lines in
-// some 60 KiB of the file, read as one block and scanned for line ends, so
-// that a key is answered at once.
+// A small unit of indexing between two looks at the keyboard: one DOS read
+// of the file, scanned for line ends, so that a key is answered at once. The
+// next unit reads on after it, also in the middle of a long line.
 void IndexWhileIdle(Machine& pc, ViewerState& v);
+// A unit of one block, for the search, which then looks at the block's
+// bytes (LastIndexedBytes) rather than reading them again.
+void IndexBlockForSearch(Machine& pc, ViewerState& v);
 // The rest of the file, block after block, without looking at the keyboard;
 // a progress box shows when this takes long.
 void IndexToEnd(Machine& pc, ViewerState& v);
@@ -24,6 +30,9 @@ void IndexToEnd(Machine& pc, ViewerState& v);
 // and measured again (line's own start stands), in the background as after
 // opening; the bytes read before are no longer taken for the file's.
 void IndexAgainFrom(Machine& pc, ViewerState& v, int64_t line);
+// The same as far as the end of line (the start of the line after it), for
+// a key that needs that line.
+void IndexThrough(Machine& pc, ViewerState& v, int64_t line);
 
 // The bytes the block indexer read last, as they lay in the file from offset
 // base (none when it holds none). The next indexing changes them and counts

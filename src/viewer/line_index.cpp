@@ -17,6 +17,19 @@ int64_t LineIndex::Start(int64_t line) const {
     return at->second;
 }
 
+int64_t LineIndex::LastStartingBy(int64_t position, int64_t from) const {
+    int64_t low = from, high = count_ + 1;  // Start(low) <= position < Start(high)
+    while (high - low > 1) {
+        const int64_t middle = low + (high - low) / 2;
+        if (Start(middle) <= position) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 void LineIndex::BeginBlock(int64_t start) {
     // Lines as long as the last block's go on in a wide block at once.
     const bool longLines =

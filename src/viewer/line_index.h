@@ -31,6 +31,11 @@ public:
     bool Known(int64_t line) const { return line >= 1 && line <= count_; }
     // The start of a known line.
     int64_t Start(int64_t line) const;
+    // The last known line from line from on whose start is at or before
+    // position, found by halving, as starts lie in file order; from's own
+    // start must be at or before position. (In a file that changed under
+    // the viewer the order may not hold: a caller checks what it gets.)
+    int64_t LastStartingBy(int64_t position, int64_t from) const;
     // Records the start of the line after the last known one. A line already
     // known keeps its first start; a line further on, which would leave a
     // gap, and a start below 1 are not recorded.

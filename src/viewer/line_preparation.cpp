@@ -82,11 +82,13 @@ void StringSpaceGuard(Machine& pc) {
     }
 }
 
-LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst) {
+LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst,
+                       LineSpan span) {
     const size_t keep = static_cast<size_t>(kMaxPreparedLength) *
                         static_cast<size_t>(MostBytesPerCharacter(v.Text));
     line.clear();
     bool tabDropped = false;
+    bool skipped = false;
     int16_t code = 0;
     for (bool first = true;; first = false) {
         if (!first || guardFirst == GuardFirstPiece::Yes) StringSpaceGuard(pc);
@@ -102,6 +104,15 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
             tabDropped = true;
         }
         if (code != kDosLineContinues) break;
+        if (line.size() >= keep && !skipped && (span.Known() || span.stopAt >= 0)) {
+            const int64_t at = FilePosition(pc, v.Handle);
+            if (span.Known()) {
+                skipped = true;
+                SkipToLineEnd(pc, v, span, at, line, tabDropped);
+            } else if (at >= span.stopAt) {
+                break;
+            }
+        }
     }
     // A tab in the part not kept still cuts the line at its first character
     // 0; one tab at the end, past what is kept, has the same effect.
@@ -111,9 +122,9 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
     return {code, position < 0 ? 0 : position + 1};
 }
 
-LineRead ReadWindowLine(Machine& pc, ViewerState& v, int16_t row) {
+LineRead ReadWindowLine(Machine& pc, ViewerState& v, int16_t row, LineSpan span) {
     auto& line = v.WindowLines[static_cast<size_t>(row)];
-    const LineRead read = ReadWholeLine(pc, v, line, GuardFirstPiece::Yes);
+    const LineRead read = ReadWholeLine(pc, v, line, GuardFirstPiece::Yes, span);
     v.IndexedCount = MaxInt(v.IndexedCount, row);
     return read;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "viewer/long_lines.h"
+
 namespace orvante {
 
 class Machine;
@@ -68,11 +70,14 @@ enum class GuardFirstPiece : bool { No = false, Yes = true };
 // Reads the line at the file's position into line, joining the reader's
 // pieces while code 83 says it goes on, with the guard before every piece
 // (the first one only when asked). At the end of the file the line is empty.
-// The error code is left as the last piece left it.
-LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst);
+// The error code is left as the last piece left it. When the index knows
+// where the line ends (span), the read passes over what would not be kept,
+// so that a key never reads more of a long line than the viewer keeps.
+LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst,
+                       LineSpan span = {});
 
 // Reads the line at the file's position into WindowLines(row), guard before
 // every piece, not yet prepared; raises IndexedCount to at least row.
-LineRead ReadWindowLine(Machine& pc, ViewerState& v, int16_t row);
+LineRead ReadWindowLine(Machine& pc, ViewerState& v, int16_t row, LineSpan span = {});
 
 }  // namespace orvante

@@ -12,6 +12,11 @@ namespace orvante {
 
 namespace {
 
+// How far past its kept part the first page reads a line whose end it does
+// not know: longer lines are left to the indexer, so that the page shows
+// at once.
+constexpr int64_t kFirstPageReadOn = 1 << 20;
+
 void PrepareRow(ViewerState& v, int16_t row) {
     std::string& line = v.WindowLines[static_cast<size_t>(row)];
     PrepareLine(line, v.Filter, v.Text);
@@ -19,25 +24,58 @@ void PrepareRow(ViewerState& v, int16_t row) {
 }
 
 // Reads line NextLine into a row, records where the line after it starts and
-// moves NextLine on.
+// moves NextLine on. A line the index has not reached is indexed first, a
+// block at a time, which finds its end far sooner than reading it would.
 void ReadNextLineInto(Machine& pc, ViewerState& v, int16_t row) {
-    const LineRead read = ReadWindowLine(pc, v, row);
+    IndexThrough(pc, v, v.NextLine);
+    SeekToLine(pc, v, v.NextLine);
+    const LineRead read = ReadWindowLine(pc, v, row, SpanOf(v, v.NextLine));
     v.LineStarts.Record(v.NextLine + 1, read.nextStart);
     PrepareRow(v, row);
     ++v.NextLine;
 }
 
-// Rows 1 to Height from the line at the read position on, up to the end of
-// the file; rows past it keep their text (they are blank in a short file).
-void ReadRowsUntilEnd(Machine& pc, ViewerState& v) {
+// Rows 1 to Height from line first on, up to the end of the file; rows past
+// it keep their text (they are blank in a short file).
+void ReadRowsUntilEnd(Machine& pc, ViewerState& v, int64_t first) {
+    SeekToLine(pc, v, first);
     for (int16_t row = 1; row <= v.Height; ++row) {
         if (AtEndOfFile(pc, v.Handle) != 0) break;
-        ReadWindowLine(pc, v, row);
+        const int64_t line = first + row - 1;
+        ReadWindowLine(pc, v, row, v.LineStarts.Known(line) ? SpanOf(v, line) : LineSpan{});
         PrepareRow(v, row);
     }
 }
 
+// Rows from row on of the first page, row's line at the read position. The
+// test looks at the code the previous read left, so the read that meets the
+// end of the file still gives one more, empty, row. A line that goes on past
+// what the page reads at once ends the page there for now.
+void ReadFirstPageFrom(Machine& pc, ViewerState& v, int16_t row) {
+    for (bool first = true; row <= v.Height && (first || DosErrorFlag(pc) == 0); ++row) {
+        first = false;
+        LineSpan span = SpanOf(v, v.NextLine);
+        if (!span.Known()) span.stopAt = span.start + kFirstPageReadOn;
+        const LineRead read = ReadWindowLine(pc, v, row, span);
+        PrepareRow(v, row);
+        if (read.code == kDosLineContinues) {
+            v.UnfinishedLine = v.NextLine;
+            v.IndexedCount = MaxInt(v.IndexedCount, v.NextLine);
+            ++v.NextLine;
+            return;
+        }
+        v.LineStarts.Record(v.NextLine + 1, read.nextStart);
+        ++v.NextLine;
+    }
+    v.IndexedCount = MaxInt(v.IndexedCount, v.NextLine);
+}
+
 }  // namespace
+
+LineSpan SpanOf(const ViewerState& v, int64_t line) {
+    const LineIndex& starts = v.LineStarts;
+    return {starts.Start(line) - 1, starts.Known(line + 1) ? starts.Start(line + 1) - 1 : -1};
+}
 
 bool SeekToLine(Machine& pc, ViewerState& v, int64_t line) {
     if (!v.LineStarts.Known(line)) return false;
@@ -56,17 +94,32 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
         return false;
     }
     v.FileBytes = KnownFileSize(pc, v.Handle);
+    ForgetIndexerPlace(pc);
+    ForgetLongLines(pc);
     v.LongestLine = 0;
     v.NextLine = 1;
     v.IndexedCount = 1;
+    v.UnfinishedLine = 0;
     v.LineStarts.Record(1, DecideFileText(pc, v));
-    // The test looks at the code the previous read left, so the read that
-    // meets the end of the file still gives one more, empty, row.
-    for (int16_t row = 1; row <= v.Height && DosErrorFlag(pc) == 0; ++row) {
-        ReadNextLineInto(pc, v, row);
-    }
-    v.IndexedCount = v.NextLine;
+    SeekToLine(pc, v, 1);
+    ReadFirstPageFrom(pc, v, 1);
     return true;
+}
+
+bool FinishFirstPage(Machine& pc, ViewerState& v) {
+    const int64_t line = v.UnfinishedLine;
+    if (line == 0 || !v.LineStarts.Known(line + 1)) return false;
+    v.UnfinishedLine = 0;
+    v.NextLine = line;
+    SeekToLine(pc, v, line);
+    ReadFirstPageFrom(pc, v, static_cast<int16_t>(line));
+    return true;
+}
+
+void CompleteFirstPage(Machine& pc, ViewerState& v) {
+    if (v.UnfinishedLine == 0) return;
+    IndexThrough(pc, v, v.UnfinishedLine);
+    if (!FinishFirstPage(pc, v)) v.UnfinishedLine = 0;  // the file ended otherwise
 }
 
 void PageForward(Machine& pc, ViewerState& v) {
@@ -110,7 +163,7 @@ void LineUp(Machine& pc, ViewerState& v) {
     if (v.NextLine - v.Height <= 1) return;
     --v.NextLine;
     SeekToLine(pc, v, v.NextLine - v.Height);
-    ReadWholeLine(pc, v, v.WorkLine, GuardFirstPiece::No);
+    ReadWholeLine(pc, v, v.WorkLine, GuardFirstPiece::No, SpanOf(v, v.NextLine - v.Height));
     PrepareLine(v.WorkLine, v.Filter, v.Text);
     v.LongestLine = static_cast<int32_t>(MaxInt(v.LongestLine, StringLength(v.WorkLine)));
     ArrayRotateDown(std::span<std::string>(v.WindowLines).subspan(1), v.WorkLine, v.Height - 1);
@@ -123,14 +176,12 @@ void PageDown(Machine& pc, ViewerState& v) {
 void PageUp(Machine& pc, ViewerState& v) {
     v.NextLine -= v.Height;
     if (v.NextLine - v.Height < 1) v.NextLine = v.Height + 1;
-    SeekToLine(pc, v, v.NextLine - v.Height);
-    ReadRowsUntilEnd(pc, v);
+    ReadRowsUntilEnd(pc, v, v.NextLine - v.Height);
 }
 
 void GoHome(Machine& pc, ViewerState& v) {
     v.NextLine = v.Height + 1;
-    SeekToLine(pc, v, 1);
-    ReadRowsUntilEnd(pc, v);
+    ReadRowsUntilEnd(pc, v, 1);
     v.LeftColumn = 1;
 }
 

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "viewer/long_lines.h"
+
 namespace orvante {
 
 class Machine;
@@ -11,6 +13,8 @@ struct ViewerState;
 // recorded start of the first line it needs and reads only the lines it
 // shows; every line read is prepared and raises LongestLine.
 
+// Where a line lies, as far as the index knows (its start must be known).
+LineSpan SpanOf(const ViewerState& v, int64_t line);
 // Seeks the file to the start of a line; false (nothing moved) when the
 // line's start is not known.
 bool SeekToLine(Machine& pc, ViewerState& v, int64_t line);
@@ -21,7 +25,16 @@ bool LineFollowsWindow(Machine& pc, ViewerState& v);
 
 // Opens the file and reads the first page (the read that meets the end of a
 // short file yields one more, empty, line). False when it cannot be opened.
+// A line longer than the page reads at once is left unfinished
+// (UnfinishedLine), with the rows below it blank.
 bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileName);
+// Reads the rest of the first page once the index knows where its
+// unfinished line ends; true when it did (the rows changed).
+bool FinishFirstPage(Machine& pc, ViewerState& v);
+// Before a key: the first page's unfinished line is indexed to its end
+// (without looking at the keyboard) and the page read, so that every key
+// finds the window whole.
+void CompleteFirstPage(Machine& pc, ViewerState& v);
 
 // Fills the window from line NextLine on; at the end of the file it is
 // filled again so that it ends with the last line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -75,7 +76,8 @@ private:
 // The lines the search looks at, as they lie in the file: a block of the
 // file at a time from a recorded line start, split at the recorded starts,
 // and the sieve run over the whole block rather than line by line, so that
-// a line is passed over by comparing two numbers.
+// the lines before the next place where the text's longest run lies are
+// passed over at once.
 class LineBytes {
 public:
     LineBytes(Machine& pc, ViewerState& v, const SearchSieve& sieve)
@@ -86,40 +88,127 @@ public:
     // recorded, it is longer than a block, the file lost it), and the line
     // is then read the usual way.
     bool MayHold(int64_t k) {
-        if (!v_.LineStarts.Known(k) || !v_.LineStarts.Known(k + 1)) return true;
-        const int64_t from = k == nextLine_ ? nextStart_ : v_.LineStarts.Start(k) - 1;
-        const int64_t to = v_.LineStarts.Start(k + 1) - 1;
-        nextLine_ = k + 1;
-        nextStart_ = to;
-        if (to < from) return true;
-        // Borrowed bytes are gone once the indexer has read on.
-        if (borrowed_ && LastIndexedBytes(pc_).generation != generation_) length_ = 0;
-        if (from < base_ || to > base_ + length_) Fill(from, to);
-        if (from < base_ || to > base_ + length_) return true;
-        const auto f = static_cast<size_t>(from - base_), t = static_cast<size_t>(to - base_);
+        size_t f = 0, t = 0;
+        if (!InView(k, f, t)) return true;
         // The reader drops a Ctrl-Z at the end of each piece of a line, which
         // can bring two characters together: such a line is read the usual way.
-        if (ctrlZ_ && std::memchr(data_ + f, kCtrlZ, t - f) != nullptr) return true;
-        if (f < scannedFrom_ || f > run_) {
-            scannedFrom_ = f;
-            run_ = sieve_.FindRun(reinterpret_cast<const char*>(data_),
-                                  static_cast<size_t>(length_), f);
+        if (NextCtrlZ(f) < t) return true;
+        return NextRun(f) + sieve_.RunLength() <= t;
+    }
+
+    // Passes over the lines from k on that cannot hold the text, as far as
+    // one block of bytes shows: the first line that may hold it (MayHold),
+    // else the first line past those bytes, the line whose end is not yet
+    // recorded, or last, whichever comes first. The lines before it cannot
+    // hold the text. The search looks at no byte past the end of line last.
+    int64_t PassOver(int64_t k, int64_t last) {
+        last_ = last;
+        if (k >= last) return k;
+        int64_t lookFrom = 0;  // the offset in line k from which to look
+        while (k < last) {
+            size_t f = 0, t = 0;
+            if (!InView(k, f, t)) return k;
+            if (lookFrom > base_ + static_cast<int64_t>(f))
+                f = static_cast<size_t>(lookFrom - base_);
+            const size_t run = NextRun(f), ctrlZ = NextCtrlZ(f);
+            const size_t at = std::min(run, ctrlZ);
+            if (at >= static_cast<size_t>(length_)) {
+                // No line that ends in view can: on with the one holding the
+                // first byte past it.
+                const int64_t next = LineHolding(k, base_ + length_);
+                return std::clamp(next, k, last);
+            }
+            // The lines before the one where the run (or a Ctrl-Z) lies
+            // cannot hold the text.
+            const int64_t where = base_ + static_cast<int64_t>(at);
+            const bool isCtrlZ = at == ctrlZ;
+            const int64_t j = at < t ? k : LineHolding(k, where);
+            if (j < k) return k;
+            if (j >= last) return last;
+            if (j != k && !InView(j, f, t)) return j;
+            if (isCtrlZ ||
+                where + static_cast<int64_t>(sieve_.RunLength()) <= base_ + static_cast<int64_t>(t))
+                return j;
+            // The run goes on past the line's end: look again after it.
+            k = j;
+            lookFrom = where + 1;
         }
-        return run_ + sieve_.RunLength() <= t;
+        return std::min(k, last);
     }
 
 private:
     static constexpr size_t kBlockBytes = 256 * 1024;
     static constexpr uint8_t kCtrlZ = 0x1A;
+    static constexpr size_t kNotYet = ~size_t{0};
+
+    // The first place at or after from where something lies, as last
+    // found: a place from a look at or before from and not past from still
+    // holds.
+    struct Found {
+        size_t from = kNotYet;
+        size_t at = 0;
+        template <class Look>
+        size_t From(size_t f, Look look) {
+            if (from == kNotYet || f < from || f > at) from = f, at = look(f);
+            return at;
+        }
+    };
+
+    size_t NextRun(size_t f) {
+        return run_.From(f, [&](size_t at) {
+            return sieve_.FindRun(reinterpret_cast<const char*>(data_),
+                                  static_cast<size_t>(length_), at);
+        });
+    }
+    size_t NextCtrlZ(size_t f) {
+        const auto n = static_cast<size_t>(length_);
+        if (!hasCtrlZ_) return n;
+        return ctrlZ_.From(f, [&](size_t at) {
+            const void* z = std::memchr(data_ + at, kCtrlZ, n - at);
+            return z != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(z) - data_) : n;
+        });
+    }
+
+    // The line from k on that holds offset at (the line that starts there
+    // when at is a line's first byte), or the last known line when at lies
+    // past its start; k when that cannot be told (starts out of order, in a
+    // file that changed under the viewer).
+    int64_t LineHolding(int64_t k, int64_t at) const {
+        const LineIndex& starts = v_.LineStarts;
+        const int64_t j = starts.LastStartingBy(at + 1, k);
+        const bool holds =
+            starts.Start(j) - 1 <= at && (!starts.Known(j + 1) || starts.Start(j + 1) - 1 > at);
+        return holds ? j : k;
+    }
+
+    // Brings line k's bytes into view: f and t are where it starts and
+    // where the next line starts in the bytes; false when they cannot be had.
+    bool InView(int64_t k, size_t& f, size_t& t) {
+        if (!v_.LineStarts.Known(k) || !v_.LineStarts.Known(k + 1)) return false;
+        const int64_t from = k == nextLine_ ? nextStart_ : v_.LineStarts.Start(k) - 1;
+        const int64_t to = v_.LineStarts.Start(k + 1) - 1;
+        nextLine_ = k + 1;
+        nextStart_ = to;
+        if (to < from) return false;
+        // Borrowed bytes are gone once the indexer has read on.
+        if (borrowed_ && LastIndexedBytes(pc_).generation != generation_) length_ = 0;
+        if (from < base_ || to > base_ + length_) Fill(from, to);
+        if (from < base_ || to > base_ + length_) return false;
+        f = static_cast<size_t>(from - base_);
+        t = static_cast<size_t>(to - base_);
+        return true;
+    }
 
     // Brings the bytes from offset from to offset to into view: the bytes
     // the indexer has just read when they hold them (a search through a file
-    // not yet indexed so reads it once), else a block read from from on.
+    // not yet indexed so reads it once), else a block read from from on, no
+    // further than the search will look and than the bytes the indexer has
+    // already passed: the indexer reads the rest, and the search borrows them.
     void Fill(int64_t from, int64_t to) {
         // As the indexer does, string space is looked at once a block.
         StringSpaceGuard(pc_);
-        scannedFrom_ = 0;
-        run_ = 0;
+        run_ = {};
+        ctrlZ_ = {};
         const IndexedBytes indexed = LastIndexedBytes(pc_);
         if (!indexed.bytes.empty() && indexed.base <= from &&
             to <= indexed.base + static_cast<int64_t>(indexed.bytes.size())) {
@@ -133,12 +222,20 @@ private:
             data_ = block_.data();
             base_ = from;
             length_ = 0;
+            int64_t until = from + static_cast<int64_t>(kBlockBytes);
+            if (last_ < v_.LineStarts.Count())
+                until = std::min(until, v_.LineStarts.Start(last_ + 1) - 1);
+            if (v_.IndexComplete == 0 && v_.LineStarts.Known(v_.IndexedCount)) {
+                until = std::min(until, v_.LineStarts.Start(v_.IndexedCount) - 1);
+            }
+            until = std::max(until, to);
             SeekFile(pc_, v_.Handle, from);
-            const int64_t got = ReadBlock(pc_, v_.Handle, std::span<uint8_t>(block_));
+            const auto want = static_cast<size_t>(std::min<int64_t>(until - from, kBlockBytes));
+            const int64_t got = ReadBlock(pc_, v_.Handle, std::span<uint8_t>(block_.data(), want));
             if (got <= 0) return;
             length_ = got;
         }
-        ctrlZ_ = std::memchr(data_, kCtrlZ, static_cast<size_t>(length_)) != nullptr;
+        hasCtrlZ_ = std::memchr(data_, kCtrlZ, static_cast<size_t>(length_)) != nullptr;
     }
 
     Machine& pc_;
@@ -152,22 +249,23 @@ private:
     uint64_t generation_ = 0;
     int64_t base_ = 0;    // the file offset of data_[0]
     int64_t length_ = 0;  // the bytes there
-    bool ctrlZ_ = false;
-    // The first place in the block at or after scannedFrom_ where the run
-    // lies (length_ when none).
-    size_t scannedFrom_ = 0, run_ = 0;
+    bool hasCtrlZ_ = false;
+    // Where in the bytes the run lies next, and a Ctrl-Z.
+    Found run_, ctrlZ_;
     // The line after the last one asked for, and its start's offset.
     int64_t nextLine_ = 0, nextStart_ = 0;
+    // The last line the search will look at.
+    int64_t last_ = std::numeric_limits<int64_t>::max() - 1;
 };
 
 // Puts SearchLine's prepared text, upper-cased, into SearchLineText; left
 // empty when the line cannot hold the text, which spares reading and
 // preparing nearly every line one by one. Lines past the recorded ones are
-// indexed first, a unit at a time, as the idle indexer does.
+// indexed first, a block at a time, and looked at in the indexer's bytes.
 void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSieve& sieve,
                      LineBytes& bytes) {
     while (v.IndexComplete == 0 && v.IndexedCount <= s.SearchLine) {
-        IndexWhileIdle(pc, v);
+        IndexBlockForSearch(pc, v);
     }
     s.SearchLineText.clear();
     if (!bytes.MayHold(s.SearchLine)) return;
@@ -176,7 +274,7 @@ void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSi
     s.ReadText.clear();
     if (!v.LineStarts.Known(s.SearchLine)) return;
     SeekFile(pc, v.Handle, v.LineStarts.Start(s.SearchLine) - 1);
-    ReadWholeLine(pc, v, s.ReadText, GuardFirstPiece::No);
+    ReadWholeLine(pc, v, s.ReadText, GuardFirstPiece::No, SpanOf(v, s.SearchLine));
     if (!sieve.MayHold(s.ReadText)) return;
     PrepareLine(s.ReadText, v.Filter, v.Text);
     UpperCaseInto(s.ReadText, s.SearchLineText, v.Text);
@@ -257,7 +355,21 @@ bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
     LineBytes bytes(pc, v, sieve);
     int wraps = 0;
     for (int64_t lines = 1;; ++lines) {
-        if (s.MatchColumn == 0) FetchSearchLine(pc, v, s, sieve, bytes);
+        if (s.MatchColumn == 0) {
+            // Lines that cannot hold the text are passed over, up to the
+            // start line once the search has gone round (it stops just past
+            // it) and the file's last line.
+            const int64_t last = s.SearchWrapped == 1 && s.SearchFoundBefore == 0
+                                     ? s.SearchStartLine
+                                 : v.IndexComplete != 0 ? v.IndexedCount
+                                                        : std::numeric_limits<int64_t>::max();
+            const int64_t line = bytes.PassOver(s.SearchLine, last);
+            if (line != s.SearchLine) {
+                s.SearchLine = line;
+                progress.Update(s.SearchLine, wraps);
+            }
+            FetchSearchLine(pc, v, s, sieve, bytes);
+        }
         const size_t at = std::string_view(s.SearchLineText)
                               .find(s.SearchText, static_cast<size_t>(s.MatchColumn));
         s.MatchColumn = at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);

@@ -31,10 +31,12 @@ enum ViewerKey : uint8_t {
 };
 
 // Indexes while no key waits; returns Escape or an extended key (code 0 and
-// the scan code). Other characters are ignored.
+// the scan code). Other characters are ignored. Returns nothing when the
+// rest of the first page could be read meanwhile: it is to be shown.
 std::string NextKey(Machine& pc, ViewerState& v) {
     for (;;) {
         if (v.IndexComplete == 0) IndexWhileIdle(pc, v);
+        if (v.UnfinishedLine != 0 && FinishFirstPage(pc, v)) return {};
         std::string key = ReadKeyNoWait(pc);
         if (key.size() == 2 || (key.size() == 1 && key[0] == kEscape)) return key;
     }
@@ -81,9 +83,11 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
     for (;;) {
         RedrawText(pc, v, attr);
         const std::string key = NextKey(pc, v);
+        if (key.empty()) continue;
         const bool escape = key.size() == 1;
         if (!escape) {
             FollowFileSize(pc, v);
+            CompleteFirstPage(pc, v);
             HandleKey(pc, v, attr, static_cast<uint8_t>(key[1]));
         }
         UpdateScrollThumbs(pc, v);

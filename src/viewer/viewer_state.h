@@ -53,6 +53,10 @@ struct ViewerState {
     // IndexedCount are known.
     int64_t IndexedCount = 0;
     int16_t IndexComplete = 0;  // -1 once the indexer has found the end
+    // A line of the first page too long to read to its end at once (0:
+    // none): its row shows what is kept of it, and the rows below it stay
+    // blank until the indexer has found where it ends.
+    int64_t UnfinishedLine = 0;
     // The longest prepared line read so far: the limit of LeftColumn.
     int32_t LongestLine = 0;
     // The position in every line of the character shown in text column 1.

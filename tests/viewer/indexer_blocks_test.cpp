@@ -17,6 +17,7 @@
 #include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
 #include "viewer/line_scanner.h"
+#include "viewer/paging.h"
 #include "viewer/text_detection.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
@@ -366,22 +367,76 @@ TEST(BlockIndexer, GoesOnFromWhereTheWindowLeftIt) {
     EXPECT_EQ(got.longestLine, 30);      // the tab widens the last line
 }
 
-// A background unit stops soon after 60 KiB, so that a key waits no longer;
-// the next goes on from there.
-TEST(BlockIndexer, AnIdleUnitIsSmall) {
+// A unit that stops in the middle of a long line leaves its place for the
+// next; a file opened afterwards, even one that begins the same way on the
+// same handle, is indexed from its own bytes.
+TEST(BlockIndexer, AFileOpenedAfterwardsDoesNotGoOnFromTheLastFilesPlace) {
+    const std::string head = NumberedLines(18);
+    const std::string first = head + std::string(300'000, 'A') + "\r\nafter A\r\n";
+    const std::string second = head + "B\r\n" + NumberedLines(50) + std::string(200, 'b') + "\r\n";
+    HeadlessPc pc;
+    TempFolder dir;
+    dir.Write("FIRST.TXT", first);
+    dir.Write("SECOND.TXT", second);
+    ASSERT_TRUE(pc.machine.Files().SetCurrentHostDirectory(dir.Path()));
+    ViewerState& v = Viewer(pc.machine);
+    const auto open = [&](std::string name) {
+        Locate(pc.machine, 3, 2);
+        SetUpWindow(pc.machine, v, name, 76, 18, 0x1E, 1);
+        ASSERT_TRUE(OpenAndReadFirstPage(pc.machine, v, name));
+    };
+    open("FIRST.TXT");
+    const int16_t handle = v.Handle;
+    for (int unit = 0; unit < 2; ++unit)
+        IndexWhileIdle(pc.machine, v);
+    ASSERT_EQ(v.IndexedCount, 19);  // in the middle of the long line
+    CloseWindow(pc.machine, v);
+
+    open("SECOND.TXT");
+    ASSERT_EQ(v.Handle, handle);
+    ASSERT_EQ(v.IndexedCount, 19);
+    IndexToEnd(pc.machine, v);
+    const Outcome reference = Indexing(second).Run(Way::LineByLine);
+    EXPECT_EQ(v.IndexedCount, reference.indexedCount);
+    EXPECT_EQ(v.LongestLine, reference.longestLine);
+    for (int64_t line = 1; line <= reference.indexedCount; ++line)
+        ASSERT_EQ(v.LineStarts.Start(line), reference.starts[static_cast<size_t>(line - 1)])
+            << "start of line " << line;
+    CloseWindow(pc.machine, v);
+}
+
+// A background unit is one DOS read, so that a key waits no longer, however
+// long the line it is in; the next goes on after the bytes it read, so that
+// the units read the file once. After each, every line that ends in the
+// bytes read is known, and only the line they leave unfinished is not.
+TEST(BlockIndexer, AnIdleUnitIsOneReadAndTheNextGoesOnAfterIt) {
     std::string text;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 20000; ++i) {
         text += std::string(60 + i % 37, 'u') + (i % 3 == 0 ? "\n" : "\r\n");
-    Indexing indexing(text);
-    int64_t before = 0;
-    for (int unit = 1; unit <= 3; ++unit) {
-        IndexWhileIdle(indexing.M(), indexing.V());
-        const int64_t reached = indexing.V().LineStarts.Start(indexing.V().IndexedCount) - 1;
-        EXPECT_GE(reached - before, 60 * 1024) << "unit " << unit;
-        EXPECT_LE(reached - before, 60 * 1024 + 100) << "unit " << unit;
-        EXPECT_EQ(indexing.V().IndexComplete, 0);
-        before = reached;
+        if (i == 7000) text += "\t" + std::string(400'000, 'L') + "\r\n";
     }
+    Indexing indexing(text);
+    int64_t before = 0, units = 0;
+    while (indexing.V().IndexComplete == 0 && units < 1000) {
+        IndexWhileIdle(indexing.M(), indexing.V());
+        ++units;
+        const int64_t readTo = FilePosition(indexing.M(), indexing.V().Handle);
+        EXPECT_LE(readTo - before, 0xFFFF) << "unit " << units;
+        if (indexing.V().IndexComplete == 0) {
+            EXPECT_GT(readTo, before) << "unit " << units;
+            const int64_t open = indexing.V().LineStarts.Start(indexing.V().IndexedCount) - 1;
+            ASSERT_LE(open, readTo) << "unit " << units;
+            const std::string unfinished =
+                text.substr(static_cast<size_t>(open), static_cast<size_t>(readTo - open));
+            EXPECT_EQ(unfinished.find_first_of("\r\n"), std::string::npos) << "unit " << units;
+        }
+        before = readTo;
+    }
+    // As many units as reads of 65,535 bytes the file takes, and the one
+    // that finds its end.
+    EXPECT_EQ(units, static_cast<int64_t>(text.size() / 0xFFFF) + 2);
+    EXPECT_EQ(indexing.V().IndexedCount, 20002);
+    EXPECT_EQ(indexing.V().LongestLine, 32767);
 }
 
 // A read that fails ends the index where it is, as the line-by-line step

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,50 @@ TEST_F(SearchTest, SearchIndexesTheFileAsFarAsItReads) {
     EXPECT_EQ(V().IndexComplete, 0);
 }
 
+// The bytes this process has read from files so far, as the kernel counts
+// its reads.
+uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    ADD_FAILURE() << "no read count in /proc/self/io";
+    return 0;
+}
+
+// The block the indexer reads is the block the search looks at: a search
+// through a file not yet indexed reads each byte once, whether it finds its
+// text near the end or goes round the whole file for nothing.
+TEST_F(SearchTest, SearchThroughAFileNotYetIndexedReadsItOnce) {
+    for (const bool found : {true, false}) {
+        SCOPED_TRACE(found ? "found near the end" : "not found");
+        std::string text;
+        for (int k = 1; k <= 60000; ++k) {
+            std::string line = "Line " + std::to_string(k) + (k % 7 == 0 ? "\twith a tab" : "");
+            if (k == 59900 && found) line += " needle";
+            line.resize(static_cast<size_t>(20 + k % 50), '.');
+            text += line + (k % 3 == 0 ? "\n" : "\r\n");
+        }
+        const std::string file = found ? "FOUND.TXT" : "NOTFOUND.TXT";
+        dir.Write(file, text);
+        if (found) {
+            SearchTypedAhead("needle", {Enter, Escape});
+        } else {
+            SearchTypedAhead("needle", {Enter, Escape, Escape});  // the box takes one
+        }
+        const uint64_t before = BytesReadSoFar();
+        Start(file);
+        const uint64_t read = BytesReadSoFar() - before;
+        EXPECT_EQ(TopLine(), found ? 59899 : 1);
+        // The file once, and a few of its lines again: the window's, and
+        // the start line a search that went round looks at again, each read
+        // through the handle's buffer of 64 KiB.
+        EXPECT_GE(read, text.size());
+        EXPECT_LE(read, text.size() + 80 * 1024);
+    }
+}
+
 TEST_F(SearchTest, KeysPressedDuringTheSearchWaitForTheViewer) {
     dir.Write("AHEAD.TXT", LinesWith(5000, {{4000, "needle"}}));
     // Down and Escape are typed ahead, before the search has begun: it reads
@@ -544,7 +589,9 @@ TEST_F(SearchTest, StringSpaceRunningLowDuringASearchLeavesTheViewerWithCode14) 
 }
 
 TEST_F(SearchTest, LongSearchShowsItsProgressAndTakesTheBoxDownBeforeTheMatch) {
-    dir.Write("SLOW.TXT", LinesWith(60000, {{59000, "needle"}}));
+    // Long enough for a few dozen blocks: the search passes over the lines of
+    // a block at once and looks at its progress once a block.
+    dir.Write("SLOW.TXT", LinesWith(600000, {{590000, "needle"}}));
     // The clock runs while the search works, as it does for a real user.
     std::vector<std::string> seen;
     pc.host.watch = [&](Machine& m) {
@@ -566,11 +613,11 @@ TEST_F(SearchTest, LongSearchShowsItsProgressAndTakesTheBoxDownBeforeTheMatch) {
         EXPECT_LE(seen[i - 1], seen[i]) << "the share only grows";
     // Gone before the match was drawn: the window's rows under it show their
     // lines, and nothing but the match is painted (no box, no shadow).
-    EXPECT_EQ(TopLine(), 58999);
+    EXPECT_EQ(TopLine(), 589999);
     EXPECT_EQ(PaintedRuns(), Highlight(2, 1, 6));
-    EXPECT_EQ(Row(1), "Line 58999");
-    EXPECT_EQ(Row(3), "Line 59001");
-    EXPECT_EQ(Row(4), "Line 59002");
+    EXPECT_EQ(Row(1), "Line 589999");
+    EXPECT_EQ(Row(3), "Line 590001");
+    EXPECT_EQ(Row(4), "Line 590002");
 }
 
 TEST_F(SearchTest, QuickSearchNeverShowsTheProgressBox) {
