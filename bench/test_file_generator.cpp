@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -120,20 +121,100 @@ std::string MakeTestText(const TestFileOptions& options, TestFileSummary* summar
     return text;
 }
 
-TestFileSummary WriteTestFile(const std::string& path, const TestFileOptions& options) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+namespace {
+
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+File Create(const std::string& path) {
+    File file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) throw std::runtime_error("cannot create " + path);
-    const TestFileSummary s = Generate(options, [&](const std::string& chunk) {
-        if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
-            throw std::runtime_error("cannot write " + path);
-        }
-    });
-    // On the disk before anything is timed on it: the kernel writing a
-    // large file back during a timed run takes processor and cache from it.
+    return file;
+}
+
+void Put(FILE* file, const std::string& chunk, const std::string& path) {
+    if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+// On the disk before anything is timed on it: the kernel writing a large
+// file back during a timed run takes processor and cache from it.
+void Finish(File file, const std::string& path) {
     if (std::fflush(file.get()) != 0 || ::fsync(::fileno(file.get())) != 0)
         throw std::runtime_error("cannot write " + path);
     if (std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+TestFileSummary WriteTestFile(const std::string& path, const TestFileOptions& options) {
+    File file = Create(path);
+    const TestFileSummary s =
+        Generate(options, [&](const std::string& chunk) { Put(file.get(), chunk, path); });
+    Finish(std::move(file), path);
     return s;
+}
+
+void WriteLongLineFile(const std::string& path, const LongLineFile& options) {
+    File file = Create(path);
+    Random random(7);
+    std::string chunk;
+    const auto shortLines = [&](uint64_t n) {
+        for (uint64_t k = 0; k < n; ++k) {
+            AppendLine(chunk, random, {}, false);
+            chunk += "\r\n";
+        }
+    };
+    shortLines(options.shortBefore);
+    Put(file.get(), chunk, path);
+    chunk.clear();
+    // The long line a chunk at a time, its special bytes at fixed steps
+    // from its start.
+    constexpr uint64_t kChunk = 1 << 20;
+    for (uint64_t done = 0; done < options.longBytes;) {
+        const uint64_t from = done;
+        const uint64_t size = std::min(kChunk, options.longBytes - done);
+        while (chunk.size() < size) {
+            const std::string_view word = kWords[random.Below(std::size(kWords))];
+            chunk += word;
+            chunk += ' ';
+        }
+        chunk.resize(size);
+        for (uint64_t i = 0; i < size; ++i) {
+            const uint64_t at = from + i;
+            char& c = chunk[i];
+            switch (options.kind) {
+                case LongLineKind::Plain:
+                    break;
+                case LongLineKind::Tabs:
+                    if (at % 100 == 50) c = '\t';
+                    break;
+                case LongLineKind::Zeros:
+                    if (at % 1000 == 500) c = '\0';
+                    break;
+                case LongLineKind::CtrlZs:
+                    if (at % 100 == 50) c = '\t';
+                    if (at % 1000 == 500) c = '\0';
+                    if (at % 82 == 81) c = '\x1a';
+                    break;
+            }
+        }
+        Put(file.get(), chunk, path);
+        chunk.clear();
+        done += size;
+    }
+    chunk += "\r\n";
+    shortLines(options.shortAfter);
+    Put(file.get(), chunk, path);
+    Finish(std::move(file), path);
+}
+
+LongLineKind LongLineKindNamed(const std::string& name) {
+    if (name == "plain") return LongLineKind::Plain;
+    if (name == "tabs") return LongLineKind::Tabs;
+    if (name == "zeros") return LongLineKind::Zeros;
+    if (name == "ctrlzs") return LongLineKind::CtrlZs;
+    throw std::invalid_argument("no kind of long line named " + name);
 }
 
 }  // namespace orvante::bench

@@ -35,6 +35,29 @@ struct TestFileSummary {
 
 // Writes the file; throws std::runtime_error when it cannot.
 TestFileSummary WriteTestFile(const std::string& path, const TestFileOptions& options);
+
+// A file with one very long line among short ones, for the keys that must
+// stay quick however long a line is: shortBefore short lines, the long line
+// of longBytes bytes of words, then shortAfter short lines, all ending in
+// CR LF. What the long line holds besides words and blanks:
+enum class LongLineKind {
+    Plain,
+    Tabs,    // a tab every 100 bytes or so
+    Zeros,   // a 0 every 1,000 bytes or so, and no tab
+    CtrlZs,  // tabs, 0s, and a Ctrl-Z at the end of every 82-byte piece
+};
+struct LongLineFile {
+    uint64_t shortBefore = 0;
+    uint64_t longBytes = 0;
+    uint64_t shortAfter = 100;
+    LongLineKind kind = LongLineKind::Plain;
+};
+// Throws std::runtime_error when it cannot write; the long line's number
+// (from 1) is shortBefore + 1.
+void WriteLongLineFile(const std::string& path, const LongLineFile& options);
+// The kind named plain, tabs, zeros or ctrlzs; throws std::invalid_argument
+// for another name.
+LongLineKind LongLineKindNamed(const std::string& name);
 // The same text in memory.
 std::string MakeTestText(const TestFileOptions& options, TestFileSummary* summary = nullptr);
 

@@ -58,6 +58,12 @@ struct IndexerBlock {
     std::optional<LineScanner> scanner;
     int16_t handle = -1;
     int64_t indexedCount = 0;
+    // The line the scanner has open: where it starts, and whether its bytes
+    // up to tabsTo hold a tab. A line longer than the viewer keeps is noted
+    // with that when it ends (NoteLongLine), so that no key looks again.
+    int64_t openStart = 0;
+    int64_t tabsTo = 0;
+    bool openTab = false;
 
     // The room reads and carried lines use: kBlockBytes and a page more,
     // from a page boundary on.
@@ -154,12 +160,50 @@ void IndexBlocks(Machine& pc, ViewerState& v, UnitSize size, ProgressBox* progre
         shared.start = 0;
         shared.base = first;
         shared.handle = v.Handle;
+        shared.openStart = first;
+        shared.tabsTo = first;
+        shared.openTab = false;
     }
     LineScanner& scanner = *shared.scanner;
     int64_t lineStart = scanner.LineStart();  // of the line taken next
 
+    bool atFileEnd = false;
+    // Whether a tab lies in the bytes in view from offset from to offset to.
+    const auto tabIn = [&](int64_t from, int64_t to) {
+        from = std::max(from, shared.base);
+        to = std::min(to, shared.base + static_cast<int64_t>(shared.length));
+        return from < to && std::memchr(shared.bytes.data() + shared.start + (from - shared.base),
+                                        '\t', static_cast<size_t>(to - from)) != nullptr;
+    };
+    // The open line ends before next (at the end of the file when atEnd).
+    bool openEnded = false;
+    const auto endOpenLine = [&](int64_t next, bool atEnd) {
+        openEnded = true;
+        if (next - shared.openStart <= kMaxPreparedLength) return;
+        // Its text ends at the CR two bytes before next, else the byte before.
+        const int64_t cr = next - 2;
+        const bool crEnd =
+            cr >= shared.base && cr >= shared.openStart &&
+            shared.bytes[shared.start + static_cast<size_t>(cr - shared.base)] == '\r';
+        const int64_t textEnd = atEnd ? next : crEnd ? cr : next - 1;
+        NoteLongLine(pc, {shared.openStart, next}, shared.openTab || tabIn(shared.tabsTo, textEnd));
+    };
+    // After a read: the line left open, and the tabs of its bytes.
+    const auto followOpenLine = [&] {
+        if (openEnded || scanner.LineStart() != shared.openStart) {
+            shared.openStart = scanner.LineStart();
+            shared.tabsTo = shared.openStart;
+            shared.openTab = false;
+        }
+        const int64_t end = shared.base + static_cast<int64_t>(shared.length);
+        shared.openTab = shared.openTab || tabIn(shared.tabsTo, end);
+        shared.tabsTo = std::max(shared.tabsTo, end);
+    };
+
     // Records the lines the scanner found; false ends the unit.
     const auto take = [&](const ScannedLines& lines) {
+        if (!openEnded && !lines.next.empty())
+            endOpenLine(lines.base + lines.next.front(), atFileEnd);
         const std::span<const uint32_t> plain =
             lines.next.first(lines.next.size() - lines.lastReadIt);
         NoteLines(v, lines.base + 1, plain);
@@ -217,12 +261,15 @@ void IndexBlocks(Machine& pc, ViewerState& v, UnitSize size, ProgressBox* progre
         shared.base = base;
         shared.length = length;
         const std::span<const uint8_t> bytes(data, length);
+        openEnded = false;
         if (got == 0) {
+            atFileEnd = true;
             if (!scanner.LastLine(bytes, base, v.LongestLine, take)) return stop();
             FinishIndexing(pc, v);
             return;
         }
         if (!scanner.Scan(bytes, base, v.LongestLine, take)) return stop();
+        followOpenLine();
         if (progress != nullptr) progress->Update(base + static_cast<int64_t>(length));
     }
     shared.indexedCount = v.IndexedCount;

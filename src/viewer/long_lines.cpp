@@ -15,17 +15,40 @@ namespace orvante {
 namespace {
 
 constexpr size_t kScanBytes = 256 * 1024;
-// Lines whose answer is kept: a window's worth and more.
-constexpr size_t kRemembered = 64;
 
+// What is known of long lines, in the order of their starts: lines longer
+// than the viewer keeps are few, at most one for each 32 KiB of the file.
 struct LongLines {
     struct Fact {
         int64_t start;
         int64_t next;
         bool tab;
     };
-    std::vector<Fact> facts;  // the newest last
+    std::vector<Fact> facts;
     std::vector<uint8_t> block;
+
+    const Fact* Find(LineSpan span) const {
+        const auto at =
+            std::lower_bound(facts.begin(), facts.end(), span.start,
+                             [](const Fact& f, int64_t start) { return f.start < start; });
+        return at != facts.end() && at->start == span.start && at->next == span.next ? &*at
+                                                                                     : nullptr;
+    }
+    void Note(LineSpan span, bool tab) {
+        const Fact fact{span.start, span.next, tab};
+        if (facts.empty() || facts.back().start < span.start) {
+            facts.push_back(fact);
+            return;
+        }
+        const auto at =
+            std::lower_bound(facts.begin(), facts.end(), span.start,
+                             [](const Fact& f, int64_t start) { return f.start < start; });
+        if (at != facts.end() && at->start == span.start) {
+            *at = fact;
+        } else {
+            facts.insert(at, fact);
+        }
+    }
 };
 
 // Whether a tab lies in the bytes from offset from to offset to; the file
@@ -60,18 +83,19 @@ void SkipToLineEnd(Machine& pc, ViewerState& v, LineSpan span, int64_t at, const
     if (!tabPastKept && kept.find('\t') == std::string::npos &&
         kept.find('\0') != std::string::npos) {
         LongLines& lines = pc.State<LongLines>();
-        const auto known = std::find_if(lines.facts.begin(), lines.facts.end(), [&](const auto& f) {
-            return f.start == span.start && f.next == span.next;
-        });
-        if (known != lines.facts.end()) {
+        if (const LongLines::Fact* known = lines.Find(span)) {
             tabPastKept = known->tab;
         } else {
+            // The kept part has no tab: one anywhere in the line lies past it.
             tabPastKept = TabBetween(pc, v, at, tail, lines);
-            if (lines.facts.size() == kRemembered) lines.facts.erase(lines.facts.begin());
-            lines.facts.push_back({span.start, span.next, tabPastKept});
+            lines.Note(span, tabPastKept);
         }
     }
     SeekFile(pc, v.Handle, tail);
+}
+
+void NoteLongLine(Machine& pc, LineSpan span, bool tab) {
+    pc.State<LongLines>().Note(span, tab);
 }
 
 void ForgetLongLines(Machine& pc) {

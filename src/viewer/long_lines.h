@@ -29,6 +29,10 @@ struct LineSpan {
 void SkipToLineEnd(Machine& pc, ViewerState& v, LineSpan span, int64_t at, const std::string& kept,
                    bool& tabPastKept);
 
+// The indexer, which reads every byte of a line, tells whether a line
+// longer than the viewer keeps holds a tab, so that no key looks for one.
+void NoteLongLine(Machine& pc, LineSpan span, bool tab);
+
 // Forgets what was learned of long lines: another file is being viewed.
 void ForgetLongLines(Machine& pc);
 

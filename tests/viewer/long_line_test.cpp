@@ -44,8 +44,8 @@ std::string LongLine(char c, std::initializer_list<std::pair<size_t, char>> at) 
 // Short lines between long ones of every kind that matters to what is kept:
 // a tab past the kept part with a 0 in it (the 0 then ends the line), a 0
 // without any tab, Ctrl-Zs at the ends of the reader's pieces, a tab and a
-// 0 early on, an LF alone as its end, and a last line without an end whose
-// length is a whole number of pieces.
+// 0 early on, an LF alone as its end, 0s with a tab next to the line's end,
+// and a last line without an end whose length is a whole number of pieces.
 std::string LongLinesFile() {
     std::string ctrlZ = LongLine('z', {});
     for (size_t k = 81; k < kLong; k += 82)
@@ -60,10 +60,16 @@ std::string LongLinesFile() {
         LongLine('e', {{3, '\t'}, {20, '\0'}}),
         "short again",
     };
-    std::string text;
+    // After a page of short lines, so that the indexer, not the first
+    // page, finds where the long lines end.
+    std::string text = NumberedLines(20);
     for (const std::string& line : lines)
         text += line + "\r\n";
     text += LongLine('f', {}) + "\n";
+    // A 0 and no tab in the kept part, and a tab that is not the line's: the
+    // first byte of the line after its CR. Then one that is, just before an LF.
+    text += LongLine('h', {{5, '\0'}}) + "\r\tthe tab taken\r\n";
+    text += LongLine('i', {{5, '\0'}}) + "\t\n";
     for (int k = 0; k < 20; ++k)
         text += "tail " + std::to_string(k) + "\r\n";
     return text + std::string(82 * 5000, 'g');
@@ -106,16 +112,20 @@ TEST_F(LongLineTest, KeysShowTheLinesAsReadingThemWholeWouldAndReadOnlyWhatIsKep
     ASSERT_EQ(V().IndexComplete, -1);
     // A page of long lines, each read as far as it is kept and again where
     // it ends, a buffer of the handle at a time.
-    const uint64_t bound = 9 * 2 * 65536 + 65536;
-    const uint64_t home = Keys({Home});
+    const uint64_t bound = 11 * 2 * 65536 + 65536;
+    EXPECT_LE(Keys({Home}), bound);
     ExpectRowsAsReadWhole("Home");
-    EXPECT_EQ(Row(4).substr(0, 6), "bbbbb ");  // the 0 shown as a blank ...
-    EXPECT_EQ(V().WindowLines[4], "bbbbb");    // ... or cutting the line
-    EXPECT_EQ(Row(5).substr(0, 9), "ccccccc c");
-    // Whether a tab lies past the kept part of line 4 is looked for once.
-    EXPECT_LE(Keys({Home}), bound) << "the first Home read " << home;
+    EXPECT_LE(Keys({PgDn}), bound);
+    ExpectRowsAsReadWhole("PgDn");
+    ASSERT_EQ(V().TopLine(), 19);
+    EXPECT_EQ(Row(6).substr(0, 6), "bbbbb ");  // the 0 shown as a blank ...
+    EXPECT_EQ(V().WindowLines[6], "bbbbb");    // ... or cutting the line
+    EXPECT_EQ(Row(7).substr(0, 9), "ccccccc c");
+    EXPECT_EQ(V().WindowLines[12].size(), 32767u);  // the tab is the next line's
+    EXPECT_EQ(V().WindowLines[13], "        the tab taken");
+    EXPECT_EQ(V().WindowLines[14], "iiiii");
     for (const auto& [name, key] : std::vector<std::pair<std::string, Keystroke>>{
-             {"PgDn", PgDn}, {"Up", Up}, {"PgUp", PgUp}, {"Down", Down}, {"End", End}}) {
+             {"Up", Up}, {"PgUp", PgUp}, {"Down", Down}, {"PgDn", PgDn}, {"End", End}}) {
         EXPECT_LE(Keys({key}), bound) << name;
         ExpectRowsAsReadWhole(name);
     }
