@@ -1,5 +1,6 @@
 // The viewer's search through the headless host, for a word that occurs
-// only about 100 lines before the end of a large generated CR LF file: once
+// only about 100 lines before the end of a large generated CR LF file (and
+// its LF form): once
 // in a file not yet indexed (the search indexes it on its way) and once in a
 // file already indexed; and the same in a UTF-8 file of the same size for a
 // word with an accented letter, typed in the PC's code page. Times are set
@@ -29,6 +30,9 @@
 namespace orvante::bench {
 namespace {
 
+// The files searched: the generated text in CR LF, in LF, and in UTF-8.
+enum class Form { CrLf = 0, Lf = 1, Utf8 = 2 };
+
 class SearchFiles {
 public:
     SearchFiles() : dir_("orvante-search-bench") {
@@ -36,26 +40,27 @@ public:
         // where the summary says (about 62 bytes make a line).
         const uint64_t lines = BenchBytes(256ull << 20) / 62 + 1;
         big_[0] = WriteTestFile(dir_.File(kFiles[0]), {0, lines, true, 1});
-        big_[1] = WriteTestFile(dir_.File(kFiles[1]), {0, lines, true, 1, true});
+        big_[1] = WriteTestFile(dir_.File(kFiles[1]), {0, lines, false, 1});
+        big_[2] = WriteTestFile(dir_.File(kFiles[2]), {0, lines, true, 1, true});
         // The C locale is grep's fastest case-insensitive path, so the
         // ratio is not flattered.
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < 3; ++k) {
             grep_[k] = BestOfThreeSeconds(std::string("LC_ALL=C grep -ci '") +
-                                              (k == 0 ? kNearEndWord : kNearEndUtf8Word) + "' < '" +
+                                              (k < 2 ? kNearEndWord : kNearEndUtf8Word) + "' < '" +
                                               dir_.File(kFiles[k]) + "'",
                                           1);
         }
     }
     std::string Dir() const { return dir_.Path().string(); }
-    const TestFileSummary& Big(bool utf8) const { return big_[utf8 ? 1 : 0]; }
-    double Grep(bool utf8) const { return grep_[utf8 ? 1 : 0]; }
+    const TestFileSummary& Big(Form form) const { return big_[static_cast<int>(form)]; }
+    double Grep(Form form) const { return grep_[static_cast<int>(form)]; }
 
-    static constexpr const char* kFiles[2] = {"BIG.TXT", "UTF8.TXT"};
+    static constexpr const char* kFiles[3] = {"BIG.TXT", "BIGLF.TXT", "UTF8.TXT"};
 
 private:
     BenchFolder dir_;
-    TestFileSummary big_[2];
-    double grep_[2] = {0, 0};
+    TestFileSummary big_[3];
+    double grep_[3] = {0, 0, 0};
 };
 
 SearchFiles& Files() {
@@ -65,9 +70,9 @@ SearchFiles& Files() {
 
 // The program's window on a big file, its first page read.
 struct Window {
-    explicit Window(bool utf8) {
+    explicit Window(Form form) {
         pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
-        std::string name = SearchFiles::kFiles[utf8 ? 1 : 0];
+        std::string name = SearchFiles::kFiles[static_cast<int>(form)];
         Locate(pc.machine, 3, 2);
         SetUpWindow(pc.machine, v, name, 76, 18, attr, 1);
         DrawFrame(pc.machine, v, attr);
@@ -81,8 +86,9 @@ struct Window {
     bool opened = false;
 };
 
-void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
-    const auto& big = Files().Big(utf8);
+void Search(benchmark::State& state, bool indexedFirst, Form form) {
+    const bool utf8 = form == Form::Utf8;
+    const auto& big = Files().Big(form);
     // The UTF-8 word as the terminal host types it: its é in the code page.
     const std::string typed = utf8 ? "Trailingn\x82"
                                      "edle"
@@ -91,7 +97,7 @@ void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
     uint64_t bytesRead = 0;
     bool foundWhereItIs = true;
     for (auto _ : state) {
-        Window w(utf8);
+        Window w(form);
         if (!w.opened || (w.v.Text == FileText::Utf8) != utf8) {
             state.SkipWithError("cannot open the file, or it is not read as it was written");
             return;
@@ -115,8 +121,8 @@ void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
     const double perPass = seconds / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
     state.counters["lines"] = static_cast<double>(big.lines);
-    state.counters["grep_ci_s"] = Files().Grep(utf8);
-    state.counters["times_grep_ci"] = perPass / Files().Grep(utf8);
+    state.counters["grep_ci_s"] = Files().Grep(form);
+    state.counters["times_grep_ci"] = perPass / Files().Grep(form);
     // A search through a file not yet indexed reads it once, indexing it on
     // its way: about 1.
     state.counters["read_per_file_size"] = static_cast<double>(bytesRead) /
@@ -126,19 +132,27 @@ void Search(benchmark::State& state, bool indexedFirst, bool utf8) {
 
 // Only the search is timed: not the window's set-up, nor the indexing that
 // the second case does first.
-BENCHMARK_CAPTURE(Search, not_yet_indexed, false, false)
+BENCHMARK_CAPTURE(Search, not_yet_indexed, false, Form::CrLf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(Search, indexed, true, false)
+BENCHMARK_CAPTURE(Search, indexed, true, Form::CrLf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(Search, utf8_not_yet_indexed, false, true)
+BENCHMARK_CAPTURE(Search, lf_not_yet_indexed, false, Form::Lf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK_CAPTURE(Search, utf8_indexed, true, true)
+BENCHMARK_CAPTURE(Search, lf_indexed, true, Form::Lf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Search, utf8_not_yet_indexed, false, Form::Utf8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Search, utf8_indexed, true, Form::Utf8)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

@@ -14,13 +14,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "bench_support.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
-#include "bench_support.h"
 #include "test_file_generator.h"
 #include "viewer/indexer.h"
 #include "viewer/paging.h"
@@ -35,16 +36,20 @@ class BenchFiles {
 public:
     BenchFiles() : dir_("orvante-viewer-bench") {
         big_ = WriteTestFile(dir_.File("BIG.TXT"), {BenchBytes(256ull << 20), 0, true, 1});
+        bigLf_ = WriteTestFile(dir_.File("BIGLF.TXT"), {BenchBytes(256ull << 20), 0, false, 1});
         utf8_ = WriteTestFile(dir_.File("UTF8.TXT"), {BenchBytes(256ull << 20), 0, true, 1, true});
         WriteTestFile(dir_.File("SMALL.TXT"), {1024, 0, true, 2});
         WriteLongLines(dir_.File("LONG.TXT"));
         wc_ = BestOfThreeSeconds("wc -l < '" + dir_.File("BIG.TXT") + "'", big_.lines);
+        wcLf_ = BestOfThreeSeconds("wc -l < '" + dir_.File("BIGLF.TXT") + "'", bigLf_.lines);
         wcUtf8_ = BestOfThreeSeconds("wc -l < '" + dir_.File("UTF8.TXT") + "'", utf8_.lines);
     }
     std::string Dir() const { return dir_.Path().string(); }
     const TestFileSummary& Big() const { return big_; }
     double Wc() const { return wc_; }
-    // The UTF-8 file's summary and wc -l's time on it.
+    // The same for the big file's LF form and for a UTF-8 file.
+    const TestFileSummary& BigLf() const { return bigLf_; }
+    double WcLf() const { return wcLf_; }
     const TestFileSummary& Utf8() const { return utf8_; }
     double WcUtf8() const { return wcUtf8_; }
 
@@ -61,8 +66,8 @@ private:
     }
 
     BenchFolder dir_;
-    TestFileSummary big_, utf8_;
-    double wc_ = 0, wcUtf8_ = 0;
+    TestFileSummary big_, bigLf_, utf8_;
+    double wc_ = 0, wcLf_ = 0, wcUtf8_ = 0;
 };
 
 BenchFiles& Files() {
@@ -105,9 +110,16 @@ void FirstPage(benchmark::State& state, const char* name) {
     }
 }
 
-void End(benchmark::State& state, bool utf8) {
-    const auto& big = utf8 ? Files().Utf8() : Files().Big();
-    const double wc = utf8 ? Files().WcUtf8() : Files().Wc();
+// The big file in CR LF, LF or UTF-8.
+enum class Form { CrLf, Lf, Utf8 };
+
+void End(benchmark::State& state, Form form) {
+    const auto& big = form == Form::Lf     ? Files().BigLf()
+                      : form == Form::Utf8 ? Files().Utf8()
+                                           : Files().Big();
+    const double wc = form == Form::Lf     ? Files().WcLf()
+                      : form == Form::Utf8 ? Files().WcUtf8()
+                                           : Files().Wc();
     double best = 1e9;
     int64_t lines = 0;
     size_t tableBytes = 0;
@@ -115,11 +127,11 @@ void End(benchmark::State& state, bool utf8) {
     for (auto _ : state) {
         Viewing v({kEnd, kEscape});
         const auto start = Clock::now();
-        v.Run(utf8 ? "UTF8.TXT" : "BIG.TXT");
+        v.Run(form == Form::Lf ? "BIGLF.TXT" : form == Form::Utf8 ? "UTF8.TXT" : "BIG.TXT");
         best = std::min(best, SecondsSince(start));
         lines = Viewer(v.pc.machine).IndexedCount - 1;
         tableBytes = Viewer(v.pc.machine).LineStarts.BytesUsed();
-        readAsWritten = readAsWritten && (Viewer(v.pc.machine).Text == FileText::Utf8) == utf8;
+        readAsWritten = readAsWritten && (Viewer(v.pc.machine).Text == FileText::Utf8) == (form == Form::Utf8);
     }
     if (lines != static_cast<int64_t>(big.lines) || !readAsWritten) {
         state.SkipWithError(
@@ -134,6 +146,43 @@ void End(benchmark::State& state, bool utf8) {
     state.counters["times_wc_l"] = best / wc;
     state.counters["table_bytes_per_line"] =
         static_cast<double>(tableBytes) / static_cast<double>(lines);
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+}
+
+// End on a sparse file forty times the size asked for (10 GiB by default),
+// which costs no disk: one line of zeros as long as the file. The peak
+// memory is the process's: run this case alone for its own.
+void EndSparse(benchmark::State& state) {
+    const BenchFolder dir("orvante-sparse-bench");
+    const uint64_t bytes = 40 * BenchBytes(256ull << 20);
+    std::ofstream(dir.File("SPARSE.TXT"), std::ios::binary).close();
+    std::filesystem::resize_file(std::filesystem::path(dir.File("SPARSE.TXT")), bytes);
+    const double wc = BestOfThreeSeconds("wc -l < '" + dir.File("SPARSE.TXT") + "'", 0);
+    double best = 1e9;
+    size_t tableBytes = 0;
+    for (auto _ : state) {
+        HeadlessPc pc;
+        pc.machine.Files().SetCurrentHostDirectory(dir.Path().string());
+        for (const Keystroke k : {kEnd, kEscape})
+            pc.machine.Keyboard().Store(k);
+        std::string file = "SPARSE.TXT";
+        int16_t attr = 0x1E, mode = 1;
+        Locate(pc.machine, 3, 2);
+        const auto start = Clock::now();
+        ViewFile(pc.machine, file, 76, 18, attr, 1, mode);
+        best = std::min(best, SecondsSince(start));
+        if (Viewer(pc.machine).IndexComplete == 0) {
+            state.SkipWithError("End did not index the file");
+            return;
+        }
+        tableBytes = Viewer(pc.machine).LineStarts.BytesUsed();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+    state.counters["GiB"] = static_cast<double>(bytes) / (1ull << 30);
+    state.counters["wc_l_s"] = wc;
+    state.counters["best_ms"] = best * 1000.0;
+    state.counters["times_wc_l"] = best / wc;
+    state.counters["table_bytes"] = static_cast<double>(tableBytes);
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
 }
 
@@ -210,8 +259,16 @@ BENCHMARK_CAPTURE(FirstPage, small_1KiB, "SMALL.TXT")->Unit(benchmark::kMicrosec
 BENCHMARK_CAPTURE(FirstPage, big, "BIG.TXT")->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The best of three passes is set beside the best of three runs of wc -l:
 // on a shared machine a single pass of either can take twice as long.
-BENCHMARK_CAPTURE(End, big, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(End, utf8, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(End, big, Form::CrLf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(End, lf, Form::Lf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(End, utf8, Form::Utf8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(EndSparse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(IdleIndexer, big, "BIG.TXT")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
