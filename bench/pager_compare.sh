@@ -1,44 +1,145 @@
 #!/usr/bin/env bash
-# The real program side by side with less in a pseudo-terminal, on a 1 KiB
-# and a large CR LF file: the first screen, End (the last line shown), and
-# the CPU spent idle afterwards. ORVANTE shows the file through its manual
-# entry: the file is named ORVA4.DOC in a folder of its own.
+# The real program side by side with less in a pseudo-terminal:
+#  - a 1 KiB and a large CR LF file: the first screen, End (the last line
+#    shown), and the CPU spent idle afterwards (ORVANTE shows the file
+#    through its manual entry: the file is named ORVA4.DOC in a folder of
+#    its own);
+#  - a search typed ahead in the large file not yet indexed, for a word
+#    about 100 lines before its end, in CR LF and LF form, beside
+#    LC_ALL=C grep -ci through a pipe;
+#  - files whose first line is 100 MB and 1 GB long (words, with tabs, with
+#    0s, with tabs, 0s and Ctrl-Zs): the first screen, the rest of the page
+#    once the line's end is found, then End, Home, PgDn, PgUp, Down and Up;
+#    and the first key (Down) right after opening a file whose line 41 is
+#    the long one.
 #
-#   pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES]
+#   pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES [LONG_BYTES...]]
 #
 # PAGER_BENCH_PY is the pager benchmark driver (pager_bench.py); BYTES is
-# the size of the large file (default 1 GiB).
+# the size of the large file (default 1 GiB), LONG_BYTES the lengths of the
+# long lines (default 100000000 1000000000). RUNS (default 5) runs of each;
+# the driver reports each step's median. CASES limits the cases run to some
+# of: basic search long.
 set -euo pipefail
-driver=${1:?usage: pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES]}
-build=$(cd "${2:?usage: pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES]}" && pwd)
+usage="usage: pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES [LONG_BYTES...]]"
+driver=${1:?$usage}
+build=$(cd "${2:?$usage}" && pwd)
 bytes=${3:-1073741824}
-runs=${RUNS:-3}
+shift $(($# < 3 ? $# : 3))
+long_sizes=("${@:-100000000 1000000000}")
+read -r -a long_sizes <<<"${long_sizes[*]}"
+runs=${RUNS:-5}
+cases=${CASES:-basic search long}
+timeout=${STEP_TIMEOUT:-120}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/small" "$work/big"
-"$build/bench/make_test_file" bytes 1024 "$work/small/ORVA4.DOC" >/dev/null
-"$build/bench/make_test_file" bytes "$bytes" "$work/big/ORVA4.DOC" >/dev/null
 
-for size in small big; do
-    file="$work/$size/ORVA4.DOC"
-    first=$(head -n 1 "$file" | tr -d '\r' | expand | cut -c1-30)
-    last=$(tail -n 1 "$file" | tr -d '\r' | expand | cut -c1-30)
-    [ -n "${last// /}" ] || last=$(tail -n 2 "$file" | head -n 1 | tr -d '\r' | expand | cut -c1-30)
-    echo "== $size file ($(stat -c %s "$file") bytes), wc -l:"
-    /usr/bin/time -f "wc -l %e s" wc -l "$file"
+# The first 30 characters of line N of a file as a window shows them.
+shown() { sed -n "$2{p;q}" "$1" | tr -d '\r' | tr '\0\032' '  ' | expand | cut -c1-30; }
 
-    python3 "$driver" -r "$runs" --timeout "${STEP_TIMEOUT:-120}" --prewarm "$file" --cwd "$work/$size" --name "orvante $size" \
-        -e 'step splash wait "Please Wait"' \
-        -e 'send <Enter>' -e 'step menu wait "ORVANTE(c) MENU"' \
-        -e "step first send <End><Enter> wait@4-21 '$first'" \
-        -e "step end send <End> wait@4-21 '$last'" \
-        -e 'step idle idle 2000' \
-        -e 'send <Esc>' -- "$build/orvante"
+pager() {  # NAME FILE SCRIPT-LINES... -- COMMAND...
+    local name=$1 file=$2
+    shift 2
+    local script=()
+    while [ "$1" != -- ]; do script+=(-e "$1"); shift; done
+    shift
+    python3 "$driver" -r "$runs" --timeout "$timeout" --prewarm "$file" --cwd "$(dirname "$file")" \
+        --name "$name" "${script[@]}" -- "$@"
+}
 
-    python3 "$driver" -r "$runs" --timeout "${STEP_TIMEOUT:-120}" --prewarm "$file" --cwd "$work/$size" --name "less $size" \
-        -e "step first wait@1-24 '$first'" \
-        -e "step end send G wait@1-24 '$last'" \
-        -e 'step idle idle 2000' \
-        -e 'send q' -- less -n "$file"
-done
+if [[ " $cases " == *" basic "* ]]; then
+    mkdir -p "$work/small" "$work/big"
+    "$build/bench/make_test_file" bytes 1024 "$work/small/ORVA4.DOC" >/dev/null
+    "$build/bench/make_test_file" bytes "$bytes" "$work/big/ORVA4.DOC" >/dev/null
+    for size in small big; do
+        file="$work/$size/ORVA4.DOC"
+        first=$(shown "$file" 1)
+        last=$(tail -n 1 "$file" | tr -d '\r' | expand | cut -c1-30)
+        [ -n "${last// /}" ] || last=$(tail -n 2 "$file" | head -n 1 | tr -d '\r' | expand | cut -c1-30)
+        echo "== $size file ($(stat -c %s "$file") bytes), wc -l:"
+        /usr/bin/time -f "wc -l %e s" wc -l "$file"
+        pager "orvante $size" "$file" \
+            'step splash wait "Please Wait"' \
+            'send <Enter>' 'step menu wait "ORVANTE(c) MENU"' \
+            "step first send <End><Enter> wait@4-21 '$first'" \
+            "step end send <End> wait@4-21 '$last'" \
+            'step idle idle 2000' \
+            'send <Esc>' -- "$build/orvante"
+        pager "less $size" "$file" \
+            "step first wait@1-24 '$first'" \
+            "step end send G wait@1-24 '$last'" \
+            'step idle idle 2000' \
+            'send q' -- less -n "$file"
+    done
+    rm -rf "$work/small" "$work/big"
+fi
+
+if [[ " $cases " == *" search "* ]]; then
+    word=TrailingNeedle
+    for form in crlf lf; do
+        mkdir -p "$work/search"
+        file="$work/search/BIG.TXT"
+        # By lines, so that the word is about 100 lines before the end.
+        "$build/bench/make_test_file" lines $((bytes / 62 + 1)) "$file" \
+            $([ $form = lf ] && echo lf) >/dev/null
+        echo "== search typed ahead, $form file ($(stat -c %s "$file") bytes), grep through a pipe:"
+        cat "$file" >/dev/null
+        for _ in 1 2 3; do
+            /usr/bin/time -f "LC_ALL=C grep -ci %e s" sh -c "LC_ALL=C grep -ci $word < '$file'" >/dev/null
+        done
+        pager "orvante search $form" "$file" \
+            "step search send <F3>$word<Enter> wait@4-21 $word" \
+            'send <Esc>' -- "$build/orvante" "$file"
+        pager "less search $form" "$file" \
+            "step search send /$word<Enter> wait@1-24 $word" \
+            'send q' -- less -n "$file"
+        rm -rf "$work/search"
+    done
+fi
+
+if [[ " $cases " == *" long "* ]]; then
+    for size in "${long_sizes[@]}"; do
+        for kind in plain tabs zeros ctrlzs; do
+            mkdir -p "$work/long"
+            file="$work/long/LONG.TXT"
+            "$build/bench/make_test_file" long "$size" "$file" "$kind" >/dev/null
+            l1=$(head -c 30 "$file" | tr '\0\t\032' '   ')
+            l2=$(shown "$file" 2)
+            l19=$(shown "$file" 19)
+            l101=$(shown "$file" 101)
+            echo "== a first line of $size bytes, $kind"
+            pager "orvante long $size $kind" "$file" \
+                "step first wait@4 '$l1'" \
+                "step page cont wait@5 '$l2'" \
+                "step end send <End> wait@21 '$l101'" \
+                "step home send <Home> wait@4 '$l1'" \
+                "step pgdn send <PgDn> wait@4 '$l19'" \
+                "step pgup send <PgUp> wait@4 '$l1'" \
+                "step down send <Down> wait@4 '$l2'" \
+                "step up send <Up> wait@4 '$l1'" \
+                'send <Esc>' -- "$build/orvante" "$file"
+            pager "less long $size $kind" "$file" \
+                "step first wait@1 '$l1'" \
+                "step end send G wait@1-24 '$l101'" \
+                "step home send g wait@1 '$l1'" \
+                'send q' -- less -n "$file"
+            rm -rf "$work/long"
+        done
+        mkdir -p "$work/long"
+        file="$work/long/LONG41.TXT"
+        "$build/bench/make_test_file" long "$size" "$file" ctrlzs before=40 >/dev/null
+        l1=$(shown "$file" 1)
+        l2=$(shown "$file" 2)
+        echo "== line 41 of $size bytes, tabs, 0s and Ctrl-Zs: the first key"
+        pager "orvante first key $size" "$file" \
+            "step first wait@4 '$l1'" \
+            "step down send <Down> wait@4 '$l2'" \
+            'send <Esc>' -- "$build/orvante" "$file"
+        pager "less first key $size" "$file" \
+            "step first wait@1 '$l1'" \
+            'step down send j quiet 50' \
+            'send q' -- less -n "$file"
+        rm -rf "$work/long"
+    done
+fi

@@ -13,9 +13,9 @@ namespace orvante {
 namespace {
 
 // How far past its kept part the first page reads a line whose end it does
-// not know: longer lines are left to the indexer, so that the page shows
-// at once.
-constexpr int64_t kFirstPageReadOn = 1 << 20;
+// not know: longer lines are left to the indexer, whose idle unit reads as
+// much at once, so that the page shows at once.
+constexpr int64_t kFirstPageReadOn = 64 * 1024;
 
 void PrepareRow(ViewerState& v, int16_t row) {
     std::string& line = v.WindowLines[static_cast<size_t>(row)];
