@@ -88,11 +88,17 @@ if [[ " $cases " == *" search "* ]]; then
         for _ in 1 2 3; do
             /usr/bin/time -f "LC_ALL=C grep -ci %e s" sh -c "LC_ALL=C grep -ci $word < '$file'" >/dev/null
         done
+        # Typed as soon as the first screen is there (before, the terminal
+        # would echo it); the match shows on the window's second row, and
+        # on less's first.
+        first=$(shown "$file" 1)
         pager "orvante search $form" "$file" \
-            "step search send <F3>$word<Enter> wait@4-21 $word" \
+            "step first wait@4 '$first'" \
+            "step search send <F3>$word<Enter> wait@5 $word gone 'Enter Search Text'" \
             'send <Esc>' -- "$build/orvante" "$file"
         pager "less search $form" "$file" \
-            "step search send /$word<Enter> wait@1-24 $word" \
+            "step first wait@1 '$first'" \
+            "step search send /$word<Enter> wait@1 $word" \
             'send q' -- less -n "$file"
         rm -rf "$work/search"
     done
