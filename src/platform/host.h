@@ -21,6 +21,11 @@ public:
     // and refresh the display when it is due. Must be cheap: it is called
     // very often.
     virtual void Poll(Machine& machine) = 0;
+    // Called from inside a long service (DOS work, the copy to the printer),
+    // where the program may be half way through drawing: take in what
+    // arrived as Poll does; the display need only be refreshed once the work
+    // has gone on for a while, so that a short piece of work is shown whole.
+    virtual void Busy(Machine& machine) { Poll(machine); }
     // Called when the program polls with nothing to do between polls: refresh
     // the display, then sleep until input arrives or the clock reaches
     // untilMicros, and store what arrived.

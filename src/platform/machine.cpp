@@ -73,7 +73,7 @@ PrinterDevice& Machine::Printer() {
         printer_ = std::make_unique<PrinterDevice>();
         // A copy to a slow spooler is long work: the host takes in keys and
         // shows the screen meanwhile, as a PC goes on serving its keyboard.
-        printer_->SetWhileBusy([this] { host_->Poll(*this); });
+        printer_->SetWhileBusy([this] { host_->Busy(*this); });
     }
     return *printer_;
 }

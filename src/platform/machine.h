@@ -81,7 +81,7 @@ public:
     // lets the host refresh the display now and then.
     void NoteWork() {
         if ((++work_ & 0x3FF) == 0) [[unlikely]]
-            host_->Poll(*this);
+            host_->Busy(*this);
     }
     // How often the program has polled the host: a cache of host state made
     // before the last poll may be out of date (the program has waited).

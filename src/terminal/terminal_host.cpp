@@ -23,6 +23,11 @@ namespace {
 // millisecond between units of the program's work.
 constexpr uint64_t kRefreshMicros = 16667;
 constexpr uint64_t kReadMicros = 1000;
+// Inside a long service the screen is shown only after this much work since
+// the program last polled: a key's answer that takes a few milliseconds is
+// shown once, whole, rather than as a half-drawn frame that holds the whole
+// one back by the frame rate.
+constexpr uint64_t kBusyShowMicros = 100000;
 
 }  // namespace
 
@@ -89,19 +94,32 @@ uint64_t TerminalHost::NowMicros() {
                                      .count());
 }
 
-void TerminalHost::Poll(Machine& pc) {
-    const uint64_t now = NowMicros();
+void TerminalHost::TakeInput(Machine& pc, uint64_t now) {
     if (terminal_signals::TakeRedraw()) TakeResize();
     if (now - lastRead_ >= kReadMicros) {
         ReadInput(pc, now);
     } else if (!held_.empty()) {
         StoreHeldKeys(pc);
     }
+}
+
+void TerminalHost::Poll(Machine& pc) {
+    const uint64_t now = NowMicros();
+    lastProgramPoll_ = now;
+    TakeInput(pc, now);
     if (!refreshed_ || now - lastRefresh_ >= kRefreshMicros) Refresh(pc, now);
+}
+
+void TerminalHost::Busy(Machine& pc) {
+    const uint64_t now = NowMicros();
+    TakeInput(pc, now);
+    if (now - lastProgramPoll_ >= kBusyShowMicros && now - lastRefresh_ >= kRefreshMicros)
+        Refresh(pc, now);
 }
 
 void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
     uint64_t now = NowMicros();
+    lastProgramPoll_ = now;
     if (terminal_signals::TakeRedraw()) TakeResize();
     const bool refreshDue = !refreshed_ || now - lastRefresh_ >= kRefreshMicros;
     if (refreshDue) Refresh(pc, now);
@@ -121,6 +139,7 @@ void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
         if (ready > 0 && (fds[1].revents & POLLIN)) terminal_signals::DrainWake();
         if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
         now = NowMicros();
+        lastProgramPoll_ = now;
     }
     if (terminal_signals::TakeRedraw()) TakeResize();
     ReadInput(pc, now);

@@ -41,6 +41,7 @@ public:
 
     uint64_t NowMicros() override;
     void Poll(Machine& pc) override;
+    void Busy(Machine& pc) override;
     void Idle(Machine& pc, uint64_t untilMicros) override;
     void Beep() override;
     void FlushTypeahead(Machine& pc) override;
@@ -49,6 +50,9 @@ private:
     // Reads what the terminal sent and hands it to the machine; true when a
     // key or a mouse report arrived.
     bool ReadInput(Machine& pc, uint64_t now);
+    // Poll's and Busy's share: what arrived since the last read, or the keys
+    // held for a full keyboard buffer.
+    void TakeInput(Machine& pc, uint64_t now);
     // What the screen takes of the terminal's input: nothing while the
     // terminal is too small to show it; pointer positions on the screen.
     std::vector<InputEvent> OnScreen(std::vector<InputEvent> events) const;
@@ -74,6 +78,8 @@ private:
     std::deque<Keystroke> held_;  // keys the full keyboard buffer had no room for
     std::optional<MouseState> pointer_;
     uint64_t lastRead_ = 0;
+    // When the program last polled or waited: its screen is whole then.
+    uint64_t lastProgramPoll_ = 0;
     uint64_t lastRefresh_ = 0;
     bool refreshed_ = false;
 };

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -279,6 +280,44 @@ TEST_F(TerminalHostRun, TheScreenReachesTheTerminalAndTheCursorStaysAtTheEnd) {
     EXPECT_EQ(term.Cursor().row, 12);
     EXPECT_EQ(term.Cursor().col, 30);
     EXPECT_TRUE(term.CursorVisible());
+}
+
+// Inside a long service the program may be half way through drawing: the
+// screen goes out only once the work has lasted a while (100 ms), so the
+// answer to a key that takes a few milliseconds is shown whole, at once,
+// when the program next polls.
+TEST_F(TerminalHostRun, WorkInsideAServiceIsShownOnlyOnceItHasLastedAWhile) {
+    using namespace std::chrono_literals;
+    const FarPointer base = pc.Video().PageAddress(0);
+    const auto write = [&](int column, char c) {
+        pc.Memory().WriteCell(
+            FarPointer{base.segment, static_cast<uint16_t>(base.offset + (2 * 80 + column) * 2)},
+            static_cast<uint16_t>(0x1F00 | static_cast<uint8_t>(c)));
+    };
+    host.Poll(pc);  // the program polls: its screen is whole
+    const uint64_t polled = host.NowMicros();
+    pty.Output();
+    write(0, 'H');
+    std::this_thread::sleep_for(30ms);  // past the frame rate, not past 100 ms
+    host.Busy(pc);
+    const uint64_t busyAt = host.NowMicros();
+    const std::string early = pty.Output();
+    if (busyAt - polled < 100000) {
+        EXPECT_EQ(early, "") << "a half-drawn screen went out";
+    }
+
+    std::this_thread::sleep_for(110ms);
+    write(1, 'I');
+    host.Busy(pc);
+    VtermScreen term(25, 80);
+    term.Feed(pty.Output());
+    EXPECT_EQ(term.RowText(2, 80).substr(0, 2), "HI") << "long work is shown";
+
+    write(2, '!');
+    std::this_thread::sleep_for(20ms);
+    host.Poll(pc);
+    term.Feed(pty.Output());
+    EXPECT_EQ(term.RowText(2, 80).substr(0, 3), "HI!") << "a poll shows the screen at once";
 }
 
 TEST_F(TerminalHostRun, ABeepIsTheTerminalsBell) {

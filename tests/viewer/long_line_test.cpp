@@ -124,10 +124,10 @@ TEST_F(LongLineTest, KeysShowTheLinesAsReadingThemWholeWouldAndReadOnlyWhatIsKep
     EXPECT_EQ(V().WindowLines[12].size(), 32767u);  // the tab is the next line's
     EXPECT_EQ(V().WindowLines[13], "        the tab taken");
     EXPECT_EQ(V().WindowLines[14], "iiiii");
-    for (const auto& [name, key] : std::vector<std::pair<std::string, Keystroke>>{
+    for (const auto& [keyName, key] : std::vector<std::pair<std::string, Keystroke>>{
              {"Up", Up}, {"PgUp", PgUp}, {"Down", Down}, {"PgDn", PgDn}, {"End", End}}) {
-        EXPECT_LE(Keys({key}), bound) << name;
-        ExpectRowsAsReadWhole(name);
+        EXPECT_LE(Keys({key}), bound) << keyName;
+        ExpectRowsAsReadWhole(keyName);
     }
 }
 
@@ -172,17 +172,20 @@ TEST_F(FirstLineLongTest, TheFirstPageShowsTheLongLineAtOnceAndTheRestWhenItsEnd
 }
 
 TEST_F(FirstLineLongTest, AKeyBeforeTheLongLinesEndIsFoundFindsTheWholePage) {
-    for (const auto& [name, key, top] : std::vector<std::tuple<std::string, Keystroke, int>>{
+    for (const auto& [keyName, key, top] : std::vector<std::tuple<std::string, Keystroke, int>>{
              {"Down", Down, 2}, {"PgDn", PgDn, 19}, {"Home", Home, 1}, {"Up", Up, 1}}) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(keyName);
         pc.host.KeyAt(0, key);
         pc.host.KeyAt(0, Escape);
         Run("LONG.TXT", 1);
         EXPECT_EQ(V().UnfinishedLine, 0);
         EXPECT_EQ(V().TopLine(), top);
-        ExpectRowsAsReadWhole(name);
-        if (top == 1) EXPECT_EQ(Rows(18), Completed());
-        if (top == 2) EXPECT_EQ(Rows(18), LinesFromTo(1, 18));
+        ExpectRowsAsReadWhole(keyName);
+        if (top == 1) {
+            EXPECT_EQ(Rows(18), Completed());
+        } else if (top == 2) {
+            EXPECT_EQ(Rows(18), LinesFromTo(1, 18));
+        }
     }
 }
 
