@@ -42,11 +42,7 @@ bool RowHolds(Machine& m, int row, const std::string& text) {
 class HostNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        spooler.InstallLp();
-        spooler.InstallLpstat();
-        spooler.SetSchedulerRunning(true);
-        spooler.SetDefault("office");
-        spooler.SetQueue("office", true);
+        spooler.MakeReady();
         pc.Printer().SetEnvironment(spooler.Environment());
         ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Path()));
         SetColor(pc, 1, 3);

@@ -38,11 +38,7 @@ const std::string kReportBytes = "first line\r\n\tindented\r\n\x0cpage two\x1a";
 class PrintCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        spooler.InstallLp();
-        spooler.InstallLpstat();
-        spooler.SetSchedulerRunning(true);
-        spooler.SetDefault("office");
-        spooler.SetQueue("office", true);
+        spooler.MakeReady();
         pc.Printer().SetEnvironment(spooler.Environment());
         ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Root().string()));
         testing::WriteFile(folder.Root() / "REPORT.TXT", kReportBytes);
