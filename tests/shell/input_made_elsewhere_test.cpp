@@ -15,16 +15,14 @@
 #include "platform/program_exit.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
+#include "shell_keys.h"
 
 namespace orvante {
 namespace {
 
+using namespace shell_test::keys;
+
 constexpr uint64_t kSecond = 1'000'000;
-constexpr Keystroke kEnter{13, 28};
-constexpr Keystroke kEscape{27, 1};
-constexpr Keystroke kSpace{' ', 57};
-constexpr Keystroke kDown{0, 80};
-constexpr Keystroke kEnd{0, 79};
 
 struct TimedKey {
     uint64_t at;
