@@ -109,25 +109,20 @@ void Listing(benchmark::State& state, Names kind, int nominal) {
     }
 }
 
-// Short names first, so that the aliased ones can be set beside them.
-BENCHMARK_CAPTURE(Listing, short_10000, Names::Short, 10'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Listing, short_30000, Names::Short, 30'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Listing, short_100000, Names::Short, 100'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Listing, aliased_10000, Names::Aliased, 10'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Listing, aliased_30000, Names::Aliased, 30'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Listing, aliased_100000, Names::Aliased, 100'000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each kind at each size; short names first, so that the aliased ones can be
+// set beside them.
+const bool kRegistered = [] {
+    for (const auto& [kind, label] :
+         {std::pair{Names::Short, "short"}, {Names::Aliased, "aliased"}}) {
+        for (const int count : {10'000, 30'000, 100'000}) {
+            const std::string name = "Listing/" + std::string(label) + "_" + std::to_string(count);
+            benchmark::RegisterBenchmark(name.c_str(), Listing, kind, count)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 }  // namespace
 }  // namespace orvante::bench

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace orvante {
 
 namespace {
@@ -67,18 +69,8 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t character) {
 }
 
 std::string Cp437ToUtf8(uint8_t code) {
-    const char32_t c = Cp437ToUnicode(code);
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(out, Cp437ToUnicode(code));
     return out;
 }
 

@@ -116,17 +116,7 @@ lpadmin -d "$queue" || fail "lpadmin could not make the queue the default"
 printf 'ORVANTE print test, page one\r\n\fpage two\r\n\fpage three\r\n' >"$work/docs/PAGES.TXT"
 : >"$work/docs/EMPTY.TXT"
 
-tmux_() { tmux -L "$session" "$@"; }
-screen() { tmux_ capture-pane -p -t main >"$work/screen.txt" 2>/dev/null && cat "$work/screen.txt"; }
-wait_for() {  # text, seconds
-    local i
-    for i in $(seq $(($2 * 10))); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the screen never showed: $1"
-}
-keys() { tmux_ send-keys -t main "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_pane.sh"
 
 tmux_ new-session -d -s main -x 80 -y 25 \
     "cd '$work/docs' && env TERM=xterm-256color CUPS_SERVER=$CUPS_SERVER '$program'; sleep 30"

@@ -2,8 +2,6 @@
 // real binary in tmux shows the file in the viewer without the splash,
 // Escape leads to the menu, where the file is the current one for viewing
 // and printing; and a terminal that cannot place the cursor is refused.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "../platform/fake_spooler.h"
+#include "spooler_on_path.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -68,29 +67,17 @@ protected:
         const auto dos = PlainDosPath(docs.Root());
         if (!dos) GTEST_SKIP() << "the temporary folder has names DOS cannot hold as they are";
         docsDos = *dos;
-        spooler.InstallLp();
-        spooler.InstallLpstat();
-        spooler.SetSchedulerRunning(true);
-        spooler.SetDefault("office");
-        spooler.SetQueue("office", true);
+        spooler.MakeReady();
     }
 
-    // The program on the arguments, from the folder, with the fake spooler
-    // first on its PATH (the session's server starts from this environment).
+    // The program on the arguments, from the folder, with the fake spooler.
     std::unique_ptr<TmuxSession> Start(std::vector<std::string> arguments,
                                        const std::filesystem::path& from) {
-        const char* path = getenv("PATH");
-        const std::string oldPath = path ? path : "";
-        setenv("PATH", (spooler.Folder().string() + ":" + oldPath).c_str(), 1);
-        unsetenv("LPDEST");
-        unsetenv("PRINTER");
         SessionOptions options;
         options.program = ORVANTE_BINARY;
         options.arguments = std::move(arguments);
         options.workingDirectory = from;
-        auto session = std::make_unique<TmuxSession>(options);
-        setenv("PATH", oldPath.c_str(), 1);
-        return session;
+        return StartWithSpooler(spooler, options);
     }
 
     // Waits for the viewer on the file; false if the splash ever showed.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../platform/fake_spooler.h"
+#include "menu_steps.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -32,9 +33,7 @@ protected:
         options.program = ORVANTE_BINARY;
         options.workingDirectory = docs.Path();
         session = std::make_unique<TmuxSession>(options);
-        ASSERT_TRUE(session->WaitForText("Please Wait", 15s)) << session->Capture().Picture();
-        session->SendKeys({"x"});
-        ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 5s));
+        FromSplashToMenu(*session);
     }
 
     void OpenTheDialog() {

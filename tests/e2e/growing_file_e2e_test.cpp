@@ -8,6 +8,7 @@
 #include <string>
 
 #include "headless/host_temp_folder.h"
+#include "menu_steps.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -37,19 +38,11 @@ TEST(GrowingFileE2e, EndShowsTheLinesWrittenWhileTheFileIsViewed) {
     options.program = ORVANTE_BINARY;
     options.workingDirectory = folder.Path();
     TmuxSession session(options);
-    ASSERT_TRUE(session.WaitForText("Please Wait", 15s)) << session.Capture().Picture();
-    session.SendKeys({"x"});
-    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
+    FromSplashToMenu(session);
 
     // "Select File Name" in the current directory, the one file, then "View
     // File On Screen".
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("[Enter To Accept Default]", 5s))
-        << session.Capture().Picture();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("1 file(s) found", 5s)) << session.Capture().Picture();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
+    SelectTheOnlyFile(session);
     session.SendKeys({"Down", "Enter"});
     std::optional<PaneCapture> shown;
     ASSERT_TRUE(session.WaitFor(

@@ -2,8 +2,6 @@
 // shown by their code page 437 glyphs or an alias, an alias that keeps its
 // file while names come and go beside it, a folder of 70,000 files, and a
 // working directory that cannot be reached.
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +13,8 @@
 #include "../dosfile/numbered_files.h"
 #include "../platform/deep_folder.h"
 #include "../platform/fake_spooler.h"
+#include "menu_steps.h"
+#include "spooler_on_path.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -27,26 +27,13 @@ class HostNamesE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-        spooler.InstallLp();
-        spooler.InstallLpstat();
-        spooler.SetSchedulerRunning(true);
-        spooler.SetDefault("office");
-        spooler.SetQueue("office", true);
+        spooler.MakeReady();
     }
 
-    // The program with the fake spooler first on its PATH, from the splash
-    // to the menu.
+    // The program with the fake spooler, from the splash to the menu.
     void Start(SessionOptions options) {
-        const char* path = getenv("PATH");
-        const std::string oldPath = path ? path : "";
-        setenv("PATH", (spooler.Folder().string() + ":" + oldPath).c_str(), 1);
-        unsetenv("LPDEST");
-        unsetenv("PRINTER");
-        session = std::make_unique<TmuxSession>(options);
-        setenv("PATH", oldPath.c_str(), 1);
-        ASSERT_TRUE(session->WaitForText("Please Wait", 15s)) << session->Capture().Picture();
-        session->SendKeys({"x"});
-        ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 5s));
+        session = StartWithSpooler(spooler, options);
+        FromSplashToMenu(*session);
     }
     void StartIn(const std::filesystem::path& folder) {
         SessionOptions options;

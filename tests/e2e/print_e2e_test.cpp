@@ -2,7 +2,6 @@
 // prints it through a fake lp, first on PATH, that records its arguments
 // and what it reads.
 #include <signal.h>
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include "../platform/fake_spooler.h"
+#include "menu_steps.h"
+#include "spooler_on_path.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -25,40 +26,15 @@ class PrintE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-        spooler.InstallLp();
-        spooler.InstallLpstat();
-        spooler.SetSchedulerRunning(true);
-        spooler.SetDefault("office");
-        spooler.SetQueue("office", true);
+        spooler.MakeReady();
     }
 
-    // The program in the folder, with the fake spooler first on its PATH:
-    // the session's server starts from this process's environment.
+    // The program in the folder, with the fake spooler.
     std::unique_ptr<TmuxSession> Start() {
-        const char* path = getenv("PATH");
-        const std::string oldPath = path ? path : "";
-        setenv("PATH", (spooler.Folder().string() + ":" + oldPath).c_str(), 1);
-        unsetenv("LPDEST");
-        unsetenv("PRINTER");
         SessionOptions options;
         options.program = ORVANTE_BINARY;
         options.workingDirectory = docs.Path();
-        auto session = std::make_unique<TmuxSession>(options);
-        setenv("PATH", oldPath.c_str(), 1);
-        return session;
-    }
-
-    // From the splash to the menu, then "Select File Name" on the only file.
-    static void SelectTheOnlyFile(TmuxSession& session) {
-        ASSERT_TRUE(session.WaitForText("Please Wait", 15s)) << session.Capture().Picture();
-        session.SendKeys({"x"});
-        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
-        session.SendKeys({"Enter"});
-        ASSERT_TRUE(session.WaitForText("[Enter To Accept Default]", 5s));
-        session.SendKeys({"Enter"});
-        ASSERT_TRUE(session.WaitForText("1 file(s) found", 5s)) << session.Capture().Picture();
-        session.SendKeys({"Enter"});
-        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
+        return StartWithSpooler(spooler, options);
     }
 
     FakeSpooler spooler;
@@ -70,6 +46,7 @@ TEST_F(PrintE2e, HostileFileNameIsPrintedAsThatFileAndRunsNothing) {
     const std::string bytes = "line one\r\nline two\tand a tab\r\n\x0cpage two\r\n\x1a";
     orvante::testing::WriteFile(docs.Root() / name, bytes);
     auto session = Start();
+    FromSplashToMenu(*session);
     SelectTheOnlyFile(*session);
 
     session->SendKeys({"Down", "Down", "Enter"});  // "Send File To Printer"
@@ -93,6 +70,7 @@ TEST_F(PrintE2e, PrinterNotReadyIsReportedAndAKeyPrintsAllTheSame) {
     spooler.SetSchedulerRunning(false);
     orvante::testing::WriteFile(docs.Root() / "NOTES.TXT", "a note\r\n");
     auto session = Start();
+    FromSplashToMenu(*session);
     SelectTheOnlyFile(*session);
 
     session->SendKeys({"Down", "Down", "Enter"});
@@ -131,6 +109,7 @@ TEST_F(PrintE2e, PrintingScreenIsOnTheTerminalWhileASlowSpoolerReads) {
         bytes += "line " + std::to_string(line) + " of a long listing\r\n";
     orvante::testing::WriteFile(docs.Root() / "LISTING.TXT", bytes);
     auto session = Start();
+    FromSplashToMenu(*session);
     SelectTheOnlyFile(*session);
     StartPrinting(*session);
 
@@ -162,6 +141,7 @@ TEST_F(PrintE2e, SigtermInTheMiddleOfTheCopyQueuesNothing) {
     spooler.SetMode(FakeSpooler::Mode::Slow);
     orvante::testing::WriteFile(docs.Root() / "BIG.TXT", std::string(4u << 20, 'b'));
     auto session = Start();
+    FromSplashToMenu(*session);
     SelectTheOnlyFile(*session);
     StartPrinting(*session);
     ASSERT_TRUE(
@@ -182,6 +162,7 @@ TEST_F(PrintE2e, FailingSpoolerSaysWhyBelowTheDeviceFailure) {
     spooler.SetMessage("lp: Error - queue \"office\" has no room for the job\n");
     orvante::testing::WriteFile(docs.Root() / "NOTES.TXT", "a note\r\n");
     auto session = Start();
+    FromSplashToMenu(*session);
     SelectTheOnlyFile(*session);
     StartPrinting(*session);
 

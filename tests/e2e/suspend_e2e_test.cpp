@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "headless/host_temp_folder.h"
+#include "menu_steps.h"
 #include "pty_session.h"
 
 namespace orvante::e2e {
@@ -36,23 +37,13 @@ bool SameCell(const VtermScreen::Cell& a, const VtermScreen::Cell& b) {
 
 class SuspendAndResume : public ::testing::Test {
 protected:
-    PtyOptions Options() const {
-        PtyOptions options;
-        options.program = ORVANTE_BINARY;
-        options.workingDirectory = folder.Root();
-        return options;
-    }
-    static void ToTheMenu(PtySession& session) {
-        ASSERT_TRUE(session.WaitForText("Please Wait", 10s)) << session.Picture();
-        session.Type("x");
-        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s)) << session.Picture();
-    }
+    PtyOptions Options() const { return ProgramIn(folder.Root()); }
     HostTempFolder folder;
 };
 
 TEST_F(SuspendAndResume, StoppedTheTerminalIsAsBeforeContinuedEveryCellIsBack) {
     PtySession session(Options(), PtyParent::TestAsJobShell);
-    ToTheMenu(session);
+    FromSplashToMenu(session);
     session.Type("\x1b[B");  // the bar on the second item, so the screen is this one
     session.Read();
     ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 1s));

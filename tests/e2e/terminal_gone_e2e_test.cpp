@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "../platform/fake_spooler.h"
+#include "menu_steps.h"
 #include "pty_session.h"
+#include "spooler_on_path.h"
 
 namespace orvante::e2e {
 namespace {
@@ -26,30 +28,7 @@ constexpr std::string_view kEnd = "\x1b[F";
 
 class TerminalGone : public ::testing::Test {
 protected:
-    PtyOptions Options() const {
-        PtyOptions options;
-        options.program = ORVANTE_BINARY;
-        options.workingDirectory = docs.Root();
-        return options;
-    }
-
-    // From the splash to the menu.
-    static void ToTheMenu(PtySession& session) {
-        ASSERT_TRUE(session.WaitForText("Please Wait", 10s)) << session.Picture();
-        session.Type("x");
-        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s)) << session.Picture();
-    }
-
-    // "Select File Name" on the folder's only file, back at the menu.
-    static void SelectTheOnlyFile(PtySession& session) {
-        ToTheMenu(session);
-        session.Type(kEnter);
-        ASSERT_TRUE(session.WaitForText("[Enter To Accept Default]", 5s)) << session.Picture();
-        session.Type(kEnter);
-        ASSERT_TRUE(session.WaitForText("1 file(s) found", 5s)) << session.Picture();
-        session.Type(kEnter);
-        ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s)) << session.Picture();
-    }
+    PtyOptions Options() const { return ProgramIn(docs.Root()); }
 
     // The terminal goes; the program must be gone within a second.
     static void ExpectGoneAfterTheTerminal(PtySession& session) {
@@ -65,7 +44,7 @@ protected:
 
 TEST_F(TerminalGone, AtTheMenu) {
     PtySession session(Options(), PtyParent::HangupIgnoringShell);
-    ToTheMenu(session);
+    FromSplashToMenu(session);
     ExpectGoneAfterTheTerminal(session);
 }
 
@@ -81,6 +60,7 @@ TEST_F(TerminalGone, InTheViewerDuringEnd) {
             out << block;
     }
     PtySession session(Options(), PtyParent::HangupIgnoringShell);
+    FromSplashToMenu(session);
     SelectTheOnlyFile(session);
     session.Type(std::string(kDown) + std::string(kEnter));  // "View File On Screen"
     ASSERT_TRUE(session.WaitForText("LINES.TXT ]", 5s)) << session.Picture();
@@ -94,21 +74,16 @@ class TerminalGoneDuringAPrint : public TerminalGone,
 
 TEST_P(TerminalGoneDuringAPrint, EndsTheProgramAndStopsTheSpooler) {
     FakeSpooler spooler;
-    spooler.InstallLp();
-    spooler.InstallLpstat();
-    spooler.SetSchedulerRunning(true);
-    spooler.SetDefault("office");
-    spooler.SetQueue("office", true);
+    spooler.MakeReady();
     spooler.SetMode(GetParam());
     // More than a socket holds, and more than the slow spooler reads in a
     // few seconds.
     orvante::testing::WriteFile(docs.Root() / "REPORT.TXT", std::string(8 << 20, 'r'));
 
     PtyOptions options = Options();
-    const char* path = std::getenv("PATH");
-    options.environment = {"PATH=" + spooler.Folder().string() + ":" + (path ? path : ""),
-                           "LPDEST=", "PRINTER="};
+    options.environment = SpoolerEnvironment(spooler);
     PtySession session(options, PtyParent::HangupIgnoringShell);
+    FromSplashToMenu(session);
     SelectTheOnlyFile(session);
     session.Type(std::string(kDown) + std::string(kDown) + std::string(kEnter));
     ASSERT_TRUE(session.WaitForText("Check To Make Sure That You Have", 5s)) << session.Picture();

@@ -11,6 +11,7 @@
 
 #include "headless/host_temp_folder.h"
 #include "manual_folder.h"
+#include "menu_steps.h"
 #include "tmux_session.h"
 
 namespace orvante::e2e {
@@ -115,13 +116,7 @@ TEST(Utf8ViewerFlow, ACharacterIsOneCellWithItsGlyph) {
     ASSERT_TRUE(session.WaitForText("Please Wait", 10s));
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 10s));
-    session.SendKeys({"Enter"});  // "Select File Name", the current folder
-    ASSERT_TRUE(session.WaitForText("[Enter To Accept Default]", 5s))
-        << session.Capture().Picture();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("1 file(s) found", 5s)) << session.Capture().Picture();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 5s));
+    SelectTheOnlyFile(session);
     session.SendKeys({"Down", "Enter"});  // "View File On Screen"
 
     // Text row 1 of the window is screen row 4 from column 3.

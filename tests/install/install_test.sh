@@ -38,28 +38,19 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # --- the installed program, started in a folder without a manual, finds its own
 mkdir "$work/elsewhere"
 manual_line=$(head -n 1 "$prefix/share/orvante/ORVA4.DOC" | tr -d '\r')
-tmux_() { tmux -L "$session" -f /dev/null "$@"; }
-screen() { tmux_ capture-pane -p -t main >"$work/screen.txt" 2>/dev/null && cat "$work/screen.txt"; }
-wait_for() {  # text, seconds
-    local i
-    for i in $(seq $(($2 * 10))); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "the screen never showed: $1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/tmux_pane.sh"
 tmux_ new-session -d -s main -x 80 -y 25 -c "$work/elsewhere" \
     "env -u COLORTERM TERM=xterm-256color '$prefix/bin/orvante'; sleep 30"
 wait_for "Please Wait" 15
-tmux_ send-keys -t main Space
+keys Space
 wait_for "ORVANTE(c) MENU" 5
-tmux_ send-keys -t main End Enter              # ORVANTE User Manual
+keys End Enter  # ORVANTE User Manual
 wait_for "ORVANTE(c) USERS MANUAL" 5
 wait_for "$manual_line" 5
 screen | grep -qF "Opening File Error" && fail "the manual was not found"
 # The frame names the installed copy by its DOS path.
 screen | grep -qF '\SHARE\ORVANTE\ORVA4.DOC ]' || fail "the frame does not name the installed manual"
-tmux_ send-keys -t main Escape
+keys Escape
 wait_for "ORVANTE(c) MENU" 5
 rm -f "$work/screen.txt"
 

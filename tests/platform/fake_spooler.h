@@ -89,6 +89,15 @@ exit 1
                   accepting ? "accepting requests" : "not accepting requests");
     }
     void SetLpqAnswers(bool ok) { Flag("lpq.ok", ok); }
+    // A printer that is ready: lp and lpstat installed, the scheduler
+    // running, and "office" the default destination, accepting jobs.
+    void MakeReady() {
+        InstallLp();
+        InstallLpstat();
+        SetSchedulerRunning(true);
+        SetDefault("office");
+        SetQueue("office", true);
+    }
 
     // The environment the device is given: the fake folder alone on PATH,
     // so no real spooler program is ever found.

@@ -18,24 +18,15 @@
 #include "screen/console.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
+#include "shell_keys.h"
 
 namespace orvante {
 namespace {
 
+using namespace shell_test::keys;
 using shell_test::ExpectedScreen;
+using shell_test::ListName;
 using shell_test::LookingHost;
-
-constexpr Keystroke kEnter{13, 28};
-constexpr Keystroke kEscape{27, 1};
-constexpr Keystroke kSpace{' ', 57};
-constexpr Keystroke kF1{0, 59};
-constexpr Keystroke kDown{0, 80};
-constexpr Keystroke kRight{0, 77};
-
-std::string Padded(std::string name) {
-    name.resize(12, ' ');
-    return name;
-}
 
 class FileSelection : public ::testing::Test {
 protected:
@@ -126,7 +117,7 @@ TEST_F(FileSelection, TheHighlightedNameBecomesTheCurrentFileWhateverKeyEndsTheL
             host.Press(key);
         SelectFile(pc);
         EXPECT_TRUE(host.ScriptDone());
-        EXPECT_EQ(Shell(pc).CurrentFileName, Padded(c.chosen));
+        EXPECT_EQ(Shell(pc).CurrentFileName, ListName(c.chosen));
     }
 }
 

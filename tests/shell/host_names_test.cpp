@@ -17,22 +17,15 @@
 #include "shell/commands.h"
 #include "shell/file_selection.h"
 #include "shell/shell_state.h"
+#include "shell_keys.h"
 
 namespace orvante {
 namespace {
 
+using namespace shell_test::keys;
+using shell_test::ListName;
 using shell_test::LookingHost;
 using testing::FakeSpooler;
-
-constexpr Keystroke kEnter{13, 28};
-constexpr Keystroke kEscape{27, 1};
-constexpr Keystroke kSpace{' ', 57};
-constexpr Keystroke kDown{0, 80};
-
-std::string Padded(std::string name) {
-    name.resize(12, ' ');
-    return name;
-}
 
 // Whether a row of the screen holds the text (code page 437 bytes).
 bool RowHolds(Machine& m, int row, const std::string& text) {
@@ -42,11 +35,7 @@ bool RowHolds(Machine& m, int row, const std::string& text) {
 class HostNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        spooler.InstallLp();
-        spooler.InstallLpstat();
-        spooler.SetSchedulerRunning(true);
-        spooler.SetDefault("office");
-        spooler.SetQueue("office", true);
+        spooler.MakeReady();
         pc.Printer().SetEnvironment(spooler.Environment());
         ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Path()));
         SetColor(pc, 1, 3);
@@ -100,11 +89,11 @@ TEST_F(HostNames, EachIsListedChosenViewedAndPrintedByItsPcName) {
         SCOPED_TRACE(c.pc);
         Choose(static_cast<int>(i), [&](Machine& m) {
             for (size_t k = 0; k < cases.size(); ++k) {
-                EXPECT_EQ(RowText(m, 10 + static_cast<int>(k), 8, 12), Padded(cases[k].pc));
+                EXPECT_EQ(RowText(m, 10 + static_cast<int>(k), 8, 12), ListName(cases[k].pc));
             }
-            EXPECT_EQ(RowText(m, 19, 18, 12), Padded(c.pc));
+            EXPECT_EQ(RowText(m, 19, 18, 12), ListName(c.pc));
         });
-        EXPECT_EQ(Shell(pc).CurrentFileName, Padded(c.pc));
+        EXPECT_EQ(Shell(pc).CurrentFileName, ListName(c.pc));
         View([&](Machine& m) {
             // The frame's title names the file as the list did, in capitals.
             EXPECT_TRUE(RowHolds(m, 3, "\\" + DosUpper(c.pc) + " ]")) << RowText(m, 3);

@@ -15,16 +15,14 @@
 #include "platform/program_exit.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
+#include "shell_keys.h"
 
 namespace orvante {
 namespace {
 
+using namespace shell_test::keys;
+
 constexpr uint64_t kSecond = 1'000'000;
-constexpr Keystroke kEnter{13, 28};
-constexpr Keystroke kEscape{27, 1};
-constexpr Keystroke kSpace{' ', 57};
-constexpr Keystroke kDown{0, 80};
-constexpr Keystroke kEnd{0, 79};
 
 struct TimedKey {
     uint64_t at;
@@ -60,6 +58,11 @@ public:
     void Click(uint64_t at, uint16_t buttons, int row, int column) {
         pc_.host.MouseAt(at, HeadlessHost::MouseAtCell(buttons, row, column));
         pc_.host.MouseAt(at + 50'000, HeadlessHost::MouseAtCell(0, row, column));
+    }
+    // A left press and its release in one reading of the terminal.
+    void QuickClick(uint64_t at, int row, int column) {
+        pc_.host.MouseAt(at, HeadlessHost::MouseAtCell(1, row, column));
+        pc_.host.MouseAt(at, HeadlessHost::MouseAtCell(0, row, column));
     }
 
     // Runs until the program waits for input the script no longer gives;
@@ -137,6 +140,14 @@ void ClickAround(WholeProgram& program, uint64_t at) {
     program.Click(at + 600'000, 1, 10, 30);
 }
 
+// The program led to the place, clicked around there, and led back to the
+// menu.
+void ClickThereAndComeBack(WholeProgram& program, const Place& place) {
+    program.Keys(place.there);
+    ClickAround(program, place.there.empty() ? kSecond : 6 * kSecond);
+    program.Keys(place.back);
+}
+
 void PrintTo(const Place& place, std::ostream* out) {
     *out << place.name;
 }
@@ -146,9 +157,7 @@ class ClicksMadeElsewhere : public testing::TestWithParam<Place> {};
 TEST_P(ClicksMadeElsewhere, DoNothingAtTheMenuAfterwards) {
     const Place& place = GetParam();
     WholeProgram program;
-    program.Keys(place.there);
-    ClickAround(program, place.there.empty() ? kSecond : 6 * kSecond);
-    program.Keys(place.back);
+    ClickThereAndComeBack(program, place);
     EXPECT_EQ(program.RunUntilItWaits(), std::nullopt) << "the program waits";
     EXPECT_EQ(program.Ran(), place.ran);
     EXPECT_EQ(program.BarItem(), 1);
@@ -157,13 +166,9 @@ TEST_P(ClicksMadeElsewhere, DoNothingAtTheMenuAfterwards) {
 TEST_P(ClicksMadeElsewhere, LeaveAQuickClickAtTheMenuToMoveTheBar) {
     const Place& place = GetParam();
     WholeProgram program;
-    program.Keys(place.there);
-    ClickAround(program, place.there.empty() ? kSecond : 6 * kSecond);
-    program.Keys(place.back);
-    // Press and release in one reading of the terminal, on "Send File To
-    // Printer".
-    program.Host().MouseAt(9 * kSecond, HeadlessHost::MouseAtCell(1, 9, 30));
-    program.Host().MouseAt(9 * kSecond, HeadlessHost::MouseAtCell(0, 9, 30));
+    ClickThereAndComeBack(program, place);
+    // On "Send File To Printer".
+    program.QuickClick(9 * kSecond, 9, 30);
     EXPECT_EQ(program.RunUntilItWaits(), std::nullopt);
     EXPECT_EQ(program.Ran(), place.ran);
     EXPECT_EQ(program.BarItem(), 3);
@@ -172,14 +177,10 @@ TEST_P(ClicksMadeElsewhere, LeaveAQuickClickAtTheMenuToMoveTheBar) {
 TEST_P(ClicksMadeElsewhere, LeaveADoubleClickAtTheMenuToRunTheEntry) {
     const Place& place = GetParam();
     WholeProgram program;
-    program.Keys(place.there);
-    ClickAround(program, place.there.empty() ? kSecond : 6 * kSecond);
-    program.Keys(place.back);
+    ClickThereAndComeBack(program, place);
     // Two quick clicks on "View File On Screen", three ticks apart.
-    for (uint64_t at : {9 * kSecond, 9 * kSecond + 165'000}) {
-        program.Host().MouseAt(at, HeadlessHost::MouseAtCell(1, 8, 30));
-        program.Host().MouseAt(at, HeadlessHost::MouseAtCell(0, 8, 30));
-    }
+    for (uint64_t at : {9 * kSecond, 9 * kSecond + 165'000})
+        program.QuickClick(at, 8, 30);
     EXPECT_EQ(program.RunUntilItWaits(), std::nullopt);
     std::vector<int> ran = place.ran;
     ran.push_back(2);

@@ -14,16 +14,12 @@
 #include "screen/console.h"
 #include "shell/credits.h"
 #include "shell/shell_state.h"
+#include "shell_keys.h"
 
 namespace orvante {
 namespace {
 
-constexpr Keystroke kEnter{13, 0x1C};
-constexpr Keystroke kEscape{27, 0x01};
-constexpr Keystroke kUp{0, 0x48};
-constexpr Keystroke kDown{0, 0x50};
-constexpr Keystroke kEnd{0, 0x4F};
-constexpr Keystroke kF1{0, 0x3B};
+using namespace shell_test::keys;
 
 // The whole screen as cells, row by row from row 1.
 using Screen = std::array<uint16_t, 25 * 80>;

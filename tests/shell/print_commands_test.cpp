@@ -19,17 +19,15 @@
 #include "screen/console.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
+#include "shell_keys.h"
 
 namespace orvante {
 namespace {
 
+using namespace shell_test::keys;
 using shell_test::ExpectedScreen;
 using shell_test::LookingHost;
 using testing::FakeSpooler;
-
-constexpr Keystroke kSpace{' ', 57};
-constexpr Keystroke kEscape{27, 1};
-constexpr Keystroke kF1{0, 59};
 
 const std::string kReportBytes = "first line\r\n\tindented\r\n\x0cpage two\x1a";
 
@@ -38,11 +36,7 @@ const std::string kReportBytes = "first line\r\n\tindented\r\n\x0cpage two\x1a";
 class PrintCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        spooler.InstallLp();
-        spooler.InstallLpstat();
-        spooler.SetSchedulerRunning(true);
-        spooler.SetDefault("office");
-        spooler.SetQueue("office", true);
+        spooler.MakeReady();
         pc.Printer().SetEnvironment(spooler.Environment());
         ASSERT_TRUE(pc.Files().SetCurrentHostDirectory(folder.Root().string()));
         testing::WriteFile(folder.Root() / "REPORT.TXT", kReportBytes);

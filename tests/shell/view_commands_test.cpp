@@ -93,6 +93,11 @@ protected:
         Shell(M()).CurrentPath = M().Files().DosPathOf(dir.Path()) + "\\";
         Shell(M()).CurrentFileName = Padded(name, 12);
     }
+    // The command waited once, on this screen.
+    void ExpectTheOneScreen(const Cells& want) {
+        ASSERT_EQ(pc.host.shots.size(), 1u);
+        EXPECT_EQ(FirstDifference(pc.host.shots[0], want), "");
+    }
 
     SnapshotPc pc;
     TempFolder dir;
@@ -104,10 +109,7 @@ private:
 TEST_F(ViewCommands, ViewBeforeAnySelectionShowsFileNotFoundOnTheMenusCyan) {
     Keys({keys::F1});  // any key, an extended one too, ends it
     ViewSelectedFile(M());
-    ASSERT_EQ(pc.host.shots.size(), 1u);
-    EXPECT_EQ(
-        FirstDifference(pc.host.shots[0], NotFoundScreen(0x31, kNotFoundTitle, kNotFoundLines)),
-        "");
+    ExpectTheOneScreen(NotFoundScreen(0x31, kNotFoundTitle, kNotFoundLines));
     // It leaves black on cyan: the next one is cyan again.
     Keys({keys::LetterA});
     ShowFileNotFound(M());
@@ -120,10 +122,7 @@ TEST_F(ViewCommands, ViewBeforeAnySelectionShowsFileNotFoundOnTheMenusCyan) {
 TEST_F(ViewCommands, ManualAbsentShowsFileNotFound) {
     Keys({keys::Enter});
     ShowManual(M());
-    ASSERT_EQ(pc.host.shots.size(), 1u);
-    EXPECT_EQ(
-        FirstDifference(pc.host.shots[0], NotFoundScreen(0x31, kNotFoundTitle, kNotFoundLines)),
-        "");
+    ExpectTheOneScreen(NotFoundScreen(0x31, kNotFoundTitle, kNotFoundLines));
 }
 
 TEST_F(ViewCommands, ManualShownUnderTheYellowOnBlueBar) {
@@ -189,10 +188,7 @@ TEST_F(ViewCommands, ManualNowhereShowsFileNotFound) {
     Shell(M()).ManualElsewhere = {M().Files().DosPathOf(dir.Path("gone/ORVA4.DOC"))};
     Keys({keys::Enter});
     ShowManual(M());
-    ASSERT_EQ(pc.host.shots.size(), 1u);
-    EXPECT_EQ(
-        FirstDifference(pc.host.shots[0], NotFoundScreen(0x31, kNotFoundTitle, kNotFoundLines)),
-        "");
+    ExpectTheOneScreen(NotFoundScreen(0x31, kNotFoundTitle, kNotFoundLines));
 }
 
 TEST_F(ViewCommands, SelectedFileShownUnderTheYellowOnRedBar) {
@@ -230,12 +226,9 @@ TEST_F(ViewCommands, LowStringSpaceIsReportedAndTheFileClosed) {
     SetStringPoolSize(M(), 1000);
     Keys({keys::Enter});
     ViewSelectedFile(M());
-    ASSERT_EQ(pc.host.shots.size(), 1u);
-    const std::vector<std::string> lines = {" The File Could Not Be Shown:", "",
-                                            " Out of string space."};
-    EXPECT_EQ(FirstDifference(pc.host.shots[0],
-                              NotFoundScreen(0x4E, "       Viewing File Error #14 ", lines)),
-              "");
+    ExpectTheOneScreen(
+        NotFoundScreen(0x4E, "       Viewing File Error #14 ",
+                       {" The File Could Not Be Shown:", "", " Out of string space."}));
     EXPECT_EQ(Viewer(M()).Handle, -1);
     ClearScreen(M());
     EXPECT_EQ(AttrAt(M(), 1, 1), 0x0B);
@@ -249,12 +242,8 @@ TEST_F(ViewCommands, FileThatCannotBeOpenedIsReportedWithTheReason) {
     Select("NOTE*.TXT");
     Keys({keys::Enter});
     ViewSelectedFile(M());
-    ASSERT_EQ(pc.host.shots.size(), 1u);
-    const std::vector<std::string> lines = {" The File Could Not Be Shown:", "",
-                                            " File not found."};
-    EXPECT_EQ(FirstDifference(pc.host.shots[0],
-                              NotFoundScreen(0x4E, "       Viewing File Error #53 ", lines)),
-              "");
+    ExpectTheOneScreen(NotFoundScreen(0x4E, "       Viewing File Error #53 ",
+                                      {" The File Could Not Be Shown:", "", " File not found."}));
 }
 
 }  // namespace
