@@ -4,7 +4,11 @@
 // in a file not yet indexed (the search indexes it on its way) and once in a
 // file already indexed; and the same in a UTF-8 file of the same size for a
 // word with an accented letter, typed in the PC's code page. Times are set
-// beside `grep -ci` for the same word on the same file in the same run.
+// beside `grep -ci` for the same word on the same file in the same run:
+// the best of three passes beside grep's best of three, as End's figure is
+// taken. (The first pass in a process can pay for memory the machine hands
+// out for the first time: on a virtual machine, the first touch of the line
+// table's huge pages cost about 80 ms more for 1 GiB.)
 //
 // ORVANTE_BENCH_BYTES sets the size of the file (default 256 MiB; the
 // figures the project quotes use 1 GiB).
@@ -93,7 +97,7 @@ void Search(benchmark::State& state, bool indexedFirst, Form form) {
     const std::string typed = utf8 ? "Trailingn\x82"
                                      "edle"
                                    : kNearEndWord;
-    double seconds = 0;
+    double best = 1e9;
     uint64_t bytesRead = 0;
     bool foundWhereItIs = true;
     for (auto _ : state) {
@@ -108,7 +112,7 @@ void Search(benchmark::State& state, bool indexedFirst, Form form) {
         const bool found = SearchFor(w.pc.machine, w.v, w.attr, typed);
         const double took = SecondsSince(start);
         bytesRead += BytesReadSoFar() - readBefore;
-        seconds += took;
+        best = std::min(best, took);
         state.SetIterationTime(took);
         foundWhereItIs =
             foundWhereItIs && found &&
@@ -118,11 +122,11 @@ void Search(benchmark::State& state, bool indexedFirst, Form form) {
         state.SkipWithError("the search did not find the word on its line");
         return;
     }
-    const double perPass = seconds / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(big.bytes) * state.iterations());
     state.counters["lines"] = static_cast<double>(big.lines);
     state.counters["grep_ci_s"] = Files().Grep(form);
-    state.counters["times_grep_ci"] = perPass / Files().Grep(form);
+    state.counters["best_ms"] = best * 1000.0;
+    state.counters["times_grep_ci"] = best / Files().Grep(form);
     // A search through a file not yet indexed reads it once, indexing it on
     // its way: about 1.
     state.counters["read_per_file_size"] = static_cast<double>(bytesRead) /
@@ -131,31 +135,31 @@ void Search(benchmark::State& state, bool indexedFirst, Form form) {
 }
 
 // Only the search is timed: not the window's set-up, nor the indexing that
-// the second case does first.
+// the second case does first. Each pass opens the file anew.
 BENCHMARK_CAPTURE(Search, not_yet_indexed, false, Form::CrLf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(Search, indexed, true, Form::CrLf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(Search, lf_not_yet_indexed, false, Form::Lf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(Search, lf_indexed, true, Form::Lf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(Search, utf8_not_yet_indexed, false, Form::Utf8)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK_CAPTURE(Search, utf8_indexed, true, Form::Utf8)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(1);
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace orvante::bench
