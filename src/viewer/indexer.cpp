@@ -196,7 +196,10 @@ void IndexBlocks(Machine& pc, ViewerState& v, UnitSize size, ProgressBox* progre
             shared.openTab = false;
         }
         const int64_t end = shared.base + static_cast<int64_t>(shared.length);
-        shared.openTab = shared.openTab || tabIn(shared.tabsTo, end);
+        // The scanner's count of the line's tabs, when it is none, spares
+        // the look at a long line's bytes.
+        shared.openTab =
+            shared.openTab || (scanner.OpenLineMayHoldTab() && tabIn(shared.tabsTo, end));
         shared.tabsTo = std::max(shared.tabsTo, end);
     };
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -63,6 +64,9 @@ public:
     // The start of the line not yet ended, and how far the bytes are read.
     int64_t LineStart() const { return lineStart_; }
     int64_t ScannedTo() const { return scannedTo_; }
+    // Whether the line not yet ended may hold a tab in its bytes read so
+    // far: false only when it surely holds none.
+    bool OpenLineMayHoldTab() const { return tabs_ != 0; }
 
     // Scans bytes, which lie at offset base in the file and must reach from
     // at most ScannedTo() to at least it, from ScannedTo() on; there are
@@ -552,9 +556,19 @@ private:
     // that need them and to the end of the block.
     static State WithOddBytes(const Block& block, State s, int64_t from, int64_t end) {
         from = std::max({from, s.lineStart, block.base});
-        if (from >= end) return s;
+        if (from >= end || (s.hasZero && s.hasCtrlZ)) return s;
         const uint8_t* first = block.data + (from - block.base);
         const auto n = static_cast<size_t>(end - from);
+        // A long line mostly knows one of the two after its first bytes:
+        // the other alone is looked for, the library's fastest way.
+        if (s.hasZero) {
+            s.hasCtrlZ = std::memchr(first, kCtrlZ, n) != nullptr;
+            return s;
+        }
+        if (s.hasCtrlZ) {
+            s.hasZero = std::memchr(first, 0, n) != nullptr;
+            return s;
+        }
         size_t k = 0;
 #if defined(__SSE2__)
         // Mostly a part of one line: sixteen bytes at a time, the last

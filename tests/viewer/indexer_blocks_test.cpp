@@ -246,6 +246,31 @@ TEST(BlockIndexer, LineEndsAtBlockBoundaries) {
     }
 }
 
+// A line that a read's end cuts, with a 0 on one side and a Ctrl-Z on the
+// other: the Ctrl-Z ends one of the reader's pieces, which drops it, so the
+// line is one shorter than its bytes, and the longest of the file. The
+// scanner has learnt of the first before the cut and must still find the
+// second after it.
+TEST(BlockIndexer, ZerosAndCtrlZsOnEitherSideOfARead) {
+    for (const size_t at : {size_t{61440}, size_t{65535}, size_t{262144}}) {
+        for (const bool zeroFirst : {true, false}) {
+            // The line starts 30 bytes before the read ends; its piece ends
+            // at its byte 81, its 0 or Ctrl-Z at byte 5.
+            std::string line(200, 'c');
+            line[5] = zeroFirst ? '\0' : '\x1a';
+            line[81] = zeroFirst ? '\x1a' : '\0';
+            if (!zeroFirst) line[163] = '\x1a';
+            for (const bool tab : {false, true}) {
+                std::string withTab = line;
+                if (tab) withTab[2] = '\t';
+                ExpectSameIndex(std::string(zeroFirst ? "0" : "Ctrl-Z") + " first, " +
+                                    (tab ? "a tab, " : "") + "cut at " + std::to_string(at),
+                                TailAt(at - 32, "\r\n" + withTab + "\r\nz\r\n"));
+            }
+        }
+    }
+}
+
 // A UTF-8 file's lines are measured in characters, on whichever side of a
 // read their bytes lie: lines long in bytes and short in characters, and a
 // character's bytes split by the places where the reads end.

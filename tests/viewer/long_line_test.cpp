@@ -72,6 +72,9 @@ std::string LongLinesFile() {
     text += LongLine('i', {{5, '\0'}}) + "\t\n";
     for (int k = 0; k < 20; ++k)
         text += "tail " + std::to_string(k) + "\r\n";
+    // A 0 in the kept part and a tab half way, far from both the line's
+    // start and its end: only the indexer's pass over the middle sees it.
+    text += LongLine('j', {{5, '\0'}, {kLong / 2, '\t'}}) + "\r\n";
     return text + std::string(82 * 5000, 'g');
 }
 
@@ -129,6 +132,8 @@ TEST_F(LongLineTest, KeysShowTheLinesAsReadingThemWholeWouldAndReadOnlyWhatIsKep
         EXPECT_LE(Keys({key}), bound) << keyName;
         ExpectRowsAsReadWhole(keyName);
     }
+    // The last page: the line with a tab half way is cut at its 0.
+    EXPECT_EQ(V().WindowLines[static_cast<size_t>(height - 1)], "jjjjj");
 }
 
 // A file that opens on a line of several megabytes: the first page shows
