@@ -49,16 +49,13 @@ TEST_F(TerminalGone, AtTheMenu) {
 }
 
 TEST_F(TerminalGone, InTheViewerDuringEnd) {
-    // Many short lines: End indexes them for long enough to show its
-    // progress box.
+    // A few lines, then 40 GiB of a hole: End reads on for seconds, long
+    // enough to show its progress box on any machine, on no disk at all.
     {
         std::ofstream out(docs.Root() / "LINES.TXT", std::ios::binary);
-        std::string block;
-        for (int i = 0; i < (1 << 19); ++i)
-            block += "a\n";
-        for (int i = 0; i < 512; ++i)
-            out << block;
+        out << "first line\nsecond line\n";
     }
+    std::filesystem::resize_file(docs.Root() / "LINES.TXT", uint64_t{40} << 30);
     PtySession session(Options(), PtyParent::HangupIgnoringShell);
     FromSplashToMenu(session);
     SelectTheOnlyFile(session);
