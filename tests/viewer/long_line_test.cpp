@@ -12,24 +12,13 @@
 #include "dosfile/line_reader.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
+#include "bytes_read.h"
 #include "viewer_fixture.h"
 
 namespace orvante::testing {
 namespace {
 
 using namespace keys;
-
-// The bytes this process has read from files so far, as the kernel counts
-// its reads.
-uint64_t BytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    ADD_FAILURE() << "no read count in /proc/self/io";
-    return 0;
-}
 
 constexpr size_t kLong = 1'000'000;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dosfile/dos_error.h"
+#include "bytes_read.h"
 #include "search_test_support.h"
 
 namespace orvante::testing {
@@ -516,18 +517,6 @@ TEST_F(SearchTest, SearchIndexesTheFileAsFarAsItReads) {
     EXPECT_GE(V().IndexedCount, 20017);
     EXPECT_LT(V().IndexedCount, 40000);
     EXPECT_EQ(V().IndexComplete, 0);
-}
-
-// The bytes this process has read from files so far, as the kernel counts
-// its reads.
-uint64_t BytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:") return value;
-    ADD_FAILURE() << "no read count in /proc/self/io";
-    return 0;
 }
 
 // The block the indexer reads is the block the search looks at: a search
