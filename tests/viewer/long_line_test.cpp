@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "bytes_read.h"
 #include "dosfile/line_reader.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
-#include "bytes_read.h"
 #include "viewer_fixture.h"
 
 namespace orvante::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dosfile/dos_error.h"
 #include "bytes_read.h"
+#include "dosfile/dos_error.h"
 #include "search_test_support.h"
 
 namespace orvante::testing {
