@@ -684,6 +684,32 @@ DosResult<uint16_t> DosFileSystem::ReadThroughHost(uint16_t handle, std::span<ui
     return impl_->Read(handle, into);
 }
 
+std::optional<DosFileSystem::SideReader> DosFileSystem::SideReaderFor(uint16_t handle) {
+    auto* h = impl_->IsStandard(handle) ? nullptr : impl_->HandleOf(handle);
+    if (h == nullptr) return std::nullopt;
+    return SideReader(h->fd, sideCalls_);
+}
+
+int64_t DosFileSystem::SideReader::ReadAt(int64_t offset, std::span<uint8_t> into) const {
+    size_t got = 0;
+    while (got < into.size()) {
+        const int64_t at = offset + static_cast<int64_t>(got);
+        // A read whose end would pass the largest position finds nothing.
+        const size_t room = static_cast<size_t>(std::min<uint64_t>(
+            into.size() - got, static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - at)));
+        if (room == 0) break;
+        calls_->fetch_add(1, std::memory_order_relaxed);
+        const ssize_t n = ::pread(fd_, into.data() + got, room, static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(got);
+}
+
 DosResult<int64_t> DosFileSystem::KnownFileSize(uint16_t handle) {
     pc_.NoteWork();
     return impl_->KnownSize(handle);

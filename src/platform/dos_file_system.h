@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -128,6 +129,24 @@ public:
         }
         return {};
     }
+    // Not a DOS function: reads a handle's file for a side processor. It
+    // reads at the offsets asked, without the handle's position or read
+    // buffer, so it may run beside the PC's own reads of the file; the PC
+    // keeps the handle open while it is used.
+    class SideReader {
+    public:
+        // Up to into.size() bytes at offset: the count read, fewer only at
+        // the end of the file; -1 when the host fails.
+        int64_t ReadAt(int64_t offset, std::span<uint8_t> into) const;
+
+    private:
+        friend class DosFileSystem;
+        SideReader(int fd, std::atomic<uint64_t>& calls) : fd_(fd), calls_(&calls) {}
+        int fd_;
+        std::atomic<uint64_t>* calls_;
+    };
+    // The reader for an open file's handle; none for another handle.
+    std::optional<SideReader> SideReaderFor(uint16_t handle);
     // Not a DOS function: the file's size as the handle last saw it on the
     // host. It is looked at again once after each poll, with the check the
     // read buffer needs then anyway, so asking between polls costs no call
@@ -190,7 +209,7 @@ public:
     // so that the read-fault path (critical error 11) can be taken.
     void InjectReadFault() { readFaultPending_ = true; }
     // For the tests and benchmarks: how many calls went to the host.
-    uint64_t HostCalls() const { return hostCalls_; }
+    uint64_t HostCalls() const { return hostCalls_ + sideCalls_.load(std::memory_order_relaxed); }
 
 private:
     static constexpr uint16_t kHandleCount = 20;  // DOS's default FILES per program
@@ -236,6 +255,7 @@ private:
     std::unique_ptr<Impl> impl_;
     bool readFaultPending_ = false;
     uint64_t hostCalls_ = 0;
+    std::atomic<uint64_t> sideCalls_{0};  // the side readers'
     friend struct Impl;
 };
 

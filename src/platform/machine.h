@@ -12,6 +12,7 @@
 #include "platform/io_ports.h"
 #include "platform/keyboard_bios.h"
 #include "platform/mouse_driver.h"
+#include "platform/side_processors.h"
 #include "platform/video_bios.h"
 #include "platform/video_memory.h"
 
@@ -61,6 +62,8 @@ public:
         return MakeFiles();
     }
     PrinterDevice& Printer();  // PRN, the host's print spooler
+    // The host's other processors, lent for work that splits into jobs.
+    SideProcessors& Processors() { return processors_; }
 
     // The timer tick count at 0040:006C, brought up to date from the host's
     // clock (about 18.2 ticks a second).
@@ -114,6 +117,7 @@ private:
     DosKernel dos_;
     std::unique_ptr<DosFileSystem> files_;
     std::unique_ptr<PrinterDevice> printer_;
+    SideProcessors processors_;
     uint64_t work_ = 0;
     uint64_t workAtLastPoll_ = 0;
     unsigned idlePolls_ = 0;

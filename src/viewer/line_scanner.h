@@ -61,6 +61,45 @@ public:
     LineScanner(int64_t lineStart, FileText text)
         : lineStart_(lineStart), scannedTo_(lineStart), text_(text) {}
 
+    // What the scanner knows of the line not yet ended, to go on with it
+    // later or elsewhere: where it starts, how far its bytes are read, at
+    // least how many tabs they hold, whether they hold a 0 or a Ctrl-Z, and
+    // whether the last byte read is a CR the next byte settles.
+    struct OpenLine {
+        int64_t lineStart = 0;
+        int64_t scannedTo = 0;
+        int64_t tabs = 0;
+        bool hasZero = false;
+        bool hasCtrlZ = false;
+        bool crPending = false;
+    };
+    OpenLine Open() const {
+        return {lineStart_, scannedTo_, tabs_, hasZero_, hasCtrlZ_, crPending_};
+    }
+    LineScanner(const OpenLine& open, FileText text)
+        : lineStart_(open.lineStart),
+          scannedTo_(open.scannedTo),
+          tabs_(open.tabs),
+          hasZero_(open.hasZero),
+          hasCtrlZ_(open.hasCtrlZ),
+          crPending_(open.crPending),
+          text_(text) {}
+
+    // Raises longest by a line whose text is raw bytes long, as far as that
+    // can be told without its bytes: from at least tabs tabs, and whether
+    // it holds a 0 or a Ctrl-Z. False when the line must be read to know.
+    static bool MeasureUnseen(int64_t raw, int64_t tabs, bool hasZero, bool hasCtrlZ,
+                              FileText text, int32_t& longest) {
+        const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * tabs, kMaxPreparedLength);
+        if (bound <= longest) return true;
+        const Block none{nullptr, 0, 0, text};
+        const State line{0, tabs, hasZero, hasCtrlZ};
+        if (hasCtrlZ) return FillsWhatIsKept(none, line, raw, longest);
+        if (!FillTheCut(none, raw) || (tabs != 0 && hasZero)) return false;
+        longest = std::max(longest, kMaxPreparedLength);
+        return true;
+    }
+
     // The start of the line not yet ended, and how far the bytes are read.
     int64_t LineStart() const { return lineStart_; }
     int64_t ScannedTo() const { return scannedTo_; }

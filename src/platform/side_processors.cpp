@@ -1,0 +1,105 @@
+#include "platform/side_processors.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvante {
+
+SideProcessors::SideProcessors()
+    : workers_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0,
+                          kMostWorkers)) {}
+
+void SideProcessors::SetWorkers(int workers) {
+    workers_ = std::clamp(workers, 0, kMostWorkers);
+}
+
+bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
+                                const std::function<void(int64_t, int)>& run,
+                                const std::function<bool(int64_t)>& take) const {
+    if (count <= 0) return true;
+    ahead = std::max<int64_t>(ahead, 1);
+    if (workers_ == 0) {
+        for (int64_t job = 0; job < count; ++job) {
+            run(job, 0);
+            if (!take(job)) return false;
+        }
+        return true;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int64_t nextJob = 0;   // the next job a worker starts
+    int64_t nextTake = 0;  // the next job the caller takes
+    bool stop = false;
+    std::exception_ptr failure;
+    // Which of the jobs in the window have finished, by job % ahead.
+    std::vector<char> done(static_cast<size_t>(ahead), 0);
+
+    const auto work = [&](int worker) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || nextJob >= count || nextJob < nextTake + ahead; });
+            if (stop || nextJob >= count) return;
+            const int64_t job = nextJob++;
+            lock.unlock();
+            try {
+                run(job, worker);
+            } catch (...) {
+                lock.lock();
+                if (!failure) failure = std::current_exception();
+                stop = true;
+                changed.notify_all();
+                return;
+            }
+            lock.lock();
+            done[static_cast<size_t>(job % ahead)] = 1;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    const auto started = static_cast<int>(std::min<int64_t>(workers_, count));
+    threads.reserve(static_cast<size_t>(started));
+    for (int w = 0; w < started; ++w)
+        threads.emplace_back(work, w);
+
+    bool finished = true;
+    {
+        std::unique_lock lock(mutex);
+        while (nextTake < count) {
+            const auto slot = static_cast<size_t>(nextTake % ahead);
+            changed.wait(lock, [&] { return stop || done[slot] != 0; });
+            if (stop) break;
+            lock.unlock();
+            bool go = false;
+            try {
+                go = take(nextTake);
+            } catch (...) {
+                lock.lock();
+                if (!failure) failure = std::current_exception();
+                stop = true;
+                break;
+            }
+            lock.lock();
+            done[slot] = 0;
+            ++nextTake;
+            if (!go) {
+                stop = true;
+                finished = false;
+                break;
+            }
+            changed.notify_all();
+        }
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (failure) std::rethrow_exception(failure);
+    return finished;
+}
+
+}  // namespace orvante
