@@ -71,7 +71,9 @@ public:
         const int64_t carry = end - scanner_->LineStart();
         kept_ = 0;
         size_t readAt = 0;
-        if (carry > 0 && static_cast<size_t>(carry) < kBlockBytes) {
+        // (A place gone on from with nothing in view carries nothing.)
+        if (carry > 0 && static_cast<size_t>(carry) < kBlockBytes &&
+            static_cast<size_t>(carry) <= length_) {
             kept_ = static_cast<size_t>(carry);
             readAt = (kept_ + kPage - 1) / kPage * kPage;
             std::memmove(room + readAt - kept_, bytes_.data() + start_ + length_ - kept_, kept_);

@@ -17,6 +17,7 @@
 #include "viewer/line_scanner.h"
 #include "viewer/paging.h"
 #include "viewer/progress_box.h"
+#include "viewer/segment_indexer.h"
 #include "viewer/string_helpers.h"
 #include "viewer/viewer_state.h"
 
@@ -105,17 +106,20 @@ void NoteLine(ViewerState& v, int64_t nextStart) {
 }
 
 // The scan's findings go straight into the index.
-struct IndexSink {
+struct IndexSink final : IndexRecorder {
+    IndexSink(Machine& machine, ViewerState& viewer) : pc(machine), v(viewer) {}
     Machine& pc;
     ViewerState& v;
     // The lines after IndexedCount start at base + next[k] (counted from 0).
-    bool Lines(int64_t base, std::span<const uint32_t> next) {
+    bool Lines(int64_t base, std::span<const uint32_t> next) override {
         v.LineStarts.RecordRun(v.IndexedCount + 1, base + 1, next);
         v.IndexedCount += static_cast<int64_t>(next.size());
         return true;
     }
-    bool ReadLine(int64_t lineStart, int64_t next) { return ReadScannedLine(pc, v, lineStart, next); }
-    void LongLine(LineSpan span, bool tab) { NoteLongLine(pc, span, tab); }
+    bool ReadLine(int64_t lineStart, int64_t next) override {
+        return ReadScannedLine(pc, v, lineStart, next);
+    }
+    void LongLine(LineSpan span, bool tab) override { NoteLongLine(pc, span, tab); }
 };
 
 // Indexes from line IndexedCount on, a block of the file at a time, for
@@ -140,7 +144,7 @@ void IndexBlocks(Machine& pc, ViewerState& v, UnitSize size, ProgressBox* progre
         shared.handle = v.Handle;
     }
     BlockScan& scan = shared.scan;
-    IndexSink sink{pc, v};
+    IndexSink sink(pc, v);
 
     for (int64_t reads = 0; reads < size.reads; ++reads) {
         const int64_t end = scan.End();
@@ -229,6 +233,15 @@ void IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
 void IndexToEnd(Machine& pc, ViewerState& v) {
     if (v.IndexComplete != 0) return;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
+    // The bulk of a large file on the side processors, the rest here.
+    StringSpaceGuard(pc);
+    IndexerBlock& shared = pc.State<IndexerBlock>();
+    if (!shared.HoldsPlaceFor(v)) shared.Forget();
+    IndexSink sink(pc, v);
+    IndexSegmentsSideBySide(pc, v, shared.scan, sink, progress);
+    ++shared.generation;
+    shared.handle = v.Handle;
+    shared.indexedCount = v.IndexedCount;
     // More than one pass only when the file changed under the scan.
     while (v.IndexComplete == 0)
         IndexBlocks(pc, v, kToTheEnd, &progress);

@@ -18,6 +18,7 @@
 #include "viewer/line_preparation.h"
 #include "viewer/line_scanner.h"
 #include "viewer/paging.h"
+#include "viewer/segment_indexer.h"
 #include "viewer/text_detection.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
@@ -106,19 +107,60 @@ private:
     TempFolder dir_;
 };
 
-// Indexes the bytes all three ways and expects the same outcome, starts
-// compared one by one so that a failure names the first line that differs.
-// The block ways run with every scan path the processor has.
-void ExpectSameIndex(const std::string& what, const std::string& bytes) {
+// How End cuts a file into segments for the side processors: none (End
+// reads the file itself), or segments and follows of these sizes, small
+// enough that the fixtures' lines and their ends fall on every kind of place
+// around a segment's end.
+struct Segments {
+    int workers;
+    int64_t segmentBytes;
+    int64_t followBytes;
+};
+constexpr Segments kNoSegments{0, 0, 0};
+// A hundred segments or more of at least 61 bytes, each line followed past
+// a segment's end for 13 bytes; ten of at least 4,099 followed for 300;
+// and, on the larger files, segments of 70,001 bytes followed as far as End
+// follows them.
+std::vector<Segments> SegmentCutsFor(size_t bytes) {
+    const auto size = static_cast<int64_t>(bytes);
+    std::vector<Segments> cuts{{3, std::max<int64_t>(61, size / 101), 13},
+                               {2, std::max<int64_t>(4099, size / 11), 300}};
+    if (size > 5 * 70'001) cuts.push_back({3, 70'001, 65'536});
+    return cuts;
+}
+
+std::string NameOf(Way way, const Segments& segments) {
+    if (segments.workers == 0) return Name(way);
+    return std::string(Name(way)) + ", " + std::to_string(segments.workers) +
+           " side processors, segments of " + std::to_string(segments.segmentBytes) +
+           " followed for " + std::to_string(segments.followBytes);
+}
+
+// Indexes the bytes every way and expects the same outcome, starts compared
+// one by one so that a failure names the first line that differs. The block
+// ways run with every scan path the processor has; End also with the given
+// segments, when there are any, else with a few cuts that fit the file.
+void ExpectSameIndex(const std::string& what, const std::string& bytes,
+                     const std::vector<Segments>& cuts = {}) {
     SCOPED_TRACE(what);
     const Outcome reference = Indexing(bytes).Run(Way::LineByLine);
     ASSERT_EQ(reference.indexComplete, -1);
+    std::vector<std::pair<Way, Segments>> ways{{Way::IdleUnits, kNoSegments},
+                                                {Way::End, kNoSegments}};
+    for (const Segments& cut : cuts.empty() ? SegmentCutsFor(bytes.size()) : cuts)
+        ways.emplace_back(Way::End, cut);
     for (const bool avx2 : {true, false})
-        for (const Way way : {Way::IdleUnits, Way::End}) {
-            SCOPED_TRACE(std::string(Name(way)) + (avx2 ? "" : ", without AVX2"));
+        for (const auto& [way, segments] : ways) {
+            SCOPED_TRACE(NameOf(way, segments) + (avx2 ? "" : ", without AVX2"));
             LineScanner::AllowAvx2(avx2);
-            const Outcome got = Indexing(bytes).Run(way);
+            Indexing indexing(bytes);
+            indexing.M().Processors().SetWorkers(segments.workers);
+            SetSegmentSizes(indexing.M(), segments.segmentBytes, segments.followBytes);
+            const Outcome got = indexing.Run(way);
             LineScanner::AllowAvx2(true);
+            // Every segment of a file that does not change is joined.
+            const SegmentCount count = LastSegmentCount(indexing.M());
+            EXPECT_EQ(count.joined, count.cut);
             EXPECT_EQ(got.indexComplete, -1);
             EXPECT_EQ(got.indexedCount, reference.indexedCount);
             EXPECT_EQ(got.longestLine, reference.longestLine);
@@ -368,6 +410,57 @@ TEST(BlockIndexer, GeneratedAndRandomFiles) {
         }
         ExpectSameIndex("random bytes, seed " + std::to_string(seed), bytes);
     }
+}
+
+// End's segments of 100 bytes, followed for 10 past a segment's end: a line
+// that ends sooner is finished by the scan of the segment it starts in, a
+// longer one is measured from what the scans of its pieces tell (whether it
+// holds a tab, a 0, a Ctrl-Z, and how long it is), or read the usual way.
+// Short lines after each long one, so that its end falls among the segments
+// rather than in the last bytes, which End reads itself.
+TEST(BlockIndexer, LinesAcrossSegments) {
+    const std::vector<Segments> cut{{3, 100, 10}};
+    const std::string after = Repeat("line\r\n", 60);
+    const std::string zero(1, '\0');
+    const auto ctrlZs = [](size_t length) {  // one at the end of each of the reader's pieces
+        std::string out(length, 'c');
+        for (size_t k = 81; k < length; k += 82)
+            out[k] = '\x1a';
+        out.back() = '\x1a';
+        return out;
+    };
+    const std::vector<FileCase> cases{
+        {"a long line with a 0 before the segments' ends and a tab after",
+         "ab" + zero + Repeat("c", 20'000) + "\t" + Repeat("d", 20'000) + "\r\n" + after},
+        {"the same with the tab first", "a\t" + Repeat("c", 20'000) + zero + Repeat("d", 20'000) + "\r\n" + after},
+        {"a 0 and a tab both far into the line",
+         Repeat("c", 10'000) + zero + Repeat("c", 10'000) + "\t" + Repeat("d", 20'000) + "\n" + after},
+        {"a long line with neither", Repeat("c", 40'000) + "\r\n" + after},
+        {"a long line with a Ctrl-Z far into it", Repeat("c", 20'000) + "\x1a" + Repeat("d", 20'000) + "\r\n" + after},
+        {"a long line with a Ctrl-Z, a 0 and a tab far into it",
+         Repeat("c", 20'000) + "\x1a\t" + Repeat("d", 20'000) + zero + "\r\n" + after},
+        {"Ctrl-Zs ending every piece, 33,171 bytes", ctrlZs(33'171) + "\r\n" + after},
+        {"Ctrl-Zs ending every piece, 33,172 bytes", ctrlZs(33'172) + "\r\n" + after},
+        {"Ctrl-Zs ending every piece, 33,171 bytes and an LF", ctrlZs(33'171) + "\n" + after},
+        {"Ctrl-Zs ending every piece but the first, 33,170 bytes",
+         "c" + ctrlZs(33'170).substr(1, 80) + "c" + ctrlZs(33'170).substr(82) + "\r\n" + after},
+        {"a line of 32,767 bytes and a lone CR", Repeat("c", 32'767) + "\r" + after},
+        {"a line of 32,766 bytes and a CR LF", Repeat("c", 32'766) + "\r\n" + after},
+        {"a long line ended by a lone CR where the segments end",
+         Repeat("L", 33'999) + "\rx\r\nshort\r\n"},
+        {"the same ended by a CR LF split there", Repeat("L", 33'999) + "\r\nx\r\nshort\r\n"},
+        {"the same with a 0 and a tab", "\t" + zero + Repeat("L", 33'997) + "\rx\r\nshort\r\n"},
+        {"a long line ending at a segment's end", "x\r\n" + Repeat("L", 39'996) + "\n" + after},
+        {"one line over every segment into the last bytes", Repeat("\t", 40'005) + "\r\nz"},
+        {"a short line of tabs over segments, the longest by its tabs",
+         Repeat("line\r\n", 5) + Repeat("\t", 300) + "\r\n" + after},
+    };
+    for (const FileCase& c : cases)
+        ExpectSameIndex(c.what, c.bytes, cut);
+    // In UTF-8, whose characters take up to four bytes each.
+    const std::string sun = "\xE6\x97\xA5";
+    ExpectSameIndex("UTF-8: 33,000 characters", Repeat(sun, 33'000) + "\r\n" + after, cut);
+    ExpectSameIndex("UTF-8: 44,000 characters", Repeat(sun, 44'000) + "\r\n" + after, cut);
 }
 
 // Where each line of a text with CR LF ends starts, counted from 1.

@@ -13,6 +13,7 @@
 #include "dosfile/line_reader.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
+#include "viewer/segment_indexer.h"
 #include "viewer_fixture.h"
 
 namespace orvante::testing {
@@ -99,8 +100,28 @@ protected:
     }
 };
 
-TEST_F(LongLineTest, KeysShowTheLinesAsReadingThemWholeWouldAndReadOnlyWhatIsKept) {
-    View("LONG.TXT", {End});
+// End indexes the file itself, or on side processors in segments shorter
+// than the long lines (which their scans then measure from their pieces).
+class LongLineKeysTest : public LongLineTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        LongLineTest::SetUp();
+        M().Processors().SetWorkers(GetParam() ? 3 : 0);
+        SetSegmentSizes(M(), 100'003, 1'000);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(EndIndexing, LongLineKeysTest, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "SideBySide" : "ByItself"; });
+
+TEST_P(LongLineKeysTest, KeysShowTheLinesAsReadingThemWholeWouldAndReadOnlyWhatIsKept) {
+    // Typed ahead, so that End, not the background, indexes the file.
+    pc.host.KeyAt(0, End);
+    View("LONG.TXT", {});
+    if (GetParam()) {
+        const SegmentCount count = LastSegmentCount(M());
+        EXPECT_GT(count.cut, 4);
+        EXPECT_EQ(count.joined, count.cut);
+    }
     ASSERT_EQ(V().IndexComplete, -1);
     // A page of long lines, each read as far as it is kept and again where
     // it ends, a buffer of the handle at a time.

@@ -1,0 +1,382 @@
+#include "viewer/segment_indexer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/dos_file_system.h"
+#include "platform/machine.h"
+#include "viewer/block_scan.h"
+#include "viewer/line_scanner.h"
+#include "viewer/progress_box.h"
+#include "viewer/string_helpers.h"
+#include "viewer/viewer_state.h"
+
+namespace orvante {
+
+namespace {
+
+// A segment of 1 MiB keeps the findings a scan holds small (a few thousand
+// lines mostly), and a line that goes on past its end is followed for up to
+// 64 KiB. The first look for a segment's first line reads a page.
+constexpr int64_t kSegmentBytes = 1 << 20;
+constexpr int64_t kFollowBytes = 64 * 1024;
+constexpr int64_t kFirstLook = 4096;
+// Fewer segments than this are not worth the side processors.
+constexpr int64_t kFewestSegments = 4;
+
+struct SegmentSizes {
+    int64_t segmentBytes = kSegmentBytes;
+    int64_t followBytes = kFollowBytes;
+    SegmentCount last;
+};
+
+// What the scan of one segment found.
+struct SegmentFindings {
+    // A read failed or gave fewer bytes than the file held (it changed).
+    bool failed = false;
+    // The first line start at or after the segment's start (-1: none before
+    // its end), and whether a CR LF ends the line before it; the bytes
+    // before it (the head, a part of a line begun earlier) as a scanner
+    // that started at the segment's start tells them.
+    int64_t first = -1;
+    bool crLfBeforeFirst = false;
+    LineScanner::OpenLine head;
+    // The lines from first on: the line after each starts at the segment's
+    // start plus next[k]; reads holds the k of lines only the line reader
+    // can measure. longest is raised by the lines measured.
+    std::vector<uint32_t> next;
+    std::vector<size_t> reads;
+    std::vector<std::pair<LineSpan, bool>> longLines;
+    int32_t longest = 0;
+    // Whether the last of next is the first line start at or after the
+    // segment's end; else the line left open there.
+    bool reached = false;
+    LineScanner::OpenLine open;
+    bool openTab = false;
+
+    void Clear() {
+        failed = false;
+        first = -1;
+        crLfBeforeFirst = false;
+        head = {};
+        next.clear();
+        reads.clear();
+        longLines.clear();
+        reached = false;
+        open = {};
+        openTab = false;
+    }
+};
+
+// What one segment's scan needs: the file, its text, and where the segment
+// lies.
+struct SegmentJob {
+    const DosFileSystem::SideReader& reader;
+    FileText text;
+    int64_t start;
+    int64_t end;
+    int64_t followBytes;
+};
+
+// The scan's findings kept for the join; a line start at or after the
+// segment's end is the last it keeps.
+struct FindingsSink {
+    SegmentFindings& found;
+    int64_t start;
+    int64_t end;
+
+    bool Keep(int64_t next) {
+        found.next.push_back(static_cast<uint32_t>(next - start));
+        found.reached = next >= end;
+        return !found.reached;
+    }
+    bool Lines(int64_t base, std::span<const uint32_t> next) {
+        for (const uint32_t n : next)
+            if (!Keep(base + n)) return false;
+        return true;
+    }
+    bool ReadLine(int64_t, int64_t next) {
+        found.reads.push_back(found.next.size());
+        return Keep(next);
+    }
+    void LongLine(LineSpan span, bool tab) { found.longLines.emplace_back(span, tab); }
+};
+
+// The 0s, Ctrl-Zs and tabs of bytes that hold no line end, at offset base.
+LineScanner::OpenLine OddBytesOf(std::span<const uint8_t> bytes, int64_t base, FileText text) {
+    LineScanner scanner(base, text);
+    int32_t measuresNothing = kMaxPreparedLength;
+    scanner.Scan(bytes, base, measuresNothing, [](const ScannedLines&) { return true; });
+    return scanner.Open();
+}
+
+// The head of a segment: the bytes from its start to the first line start in
+// it, found by a scanner that starts at the segment's start as if a line did
+// (it measures nothing, and stops at the first line it ends). One byte
+// before the segment tells whether a line starts right at its start.
+void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings& found) {
+    room.resize(BlockScan::kBlockBytes + 1);
+    LineScanner scanner(job.start, job.text);
+    int32_t measuresNothing = kMaxPreparedLength;
+    int64_t at = job.start;
+    uint8_t before = 0;  // the byte before at
+    while (at < job.end) {
+        const int64_t look = at == job.start ? kFirstLook : static_cast<int64_t>(BlockScan::kBlockBytes);
+        const auto want = static_cast<size_t>(std::min(look, job.end - at));
+        const bool first = at == job.start;
+        const std::span<uint8_t> into(room.data() + (first ? 0 : 1), want + (first ? 1 : 0));
+        if (job.reader.ReadAt(first ? at - 1 : at, into) != static_cast<int64_t>(into.size())) {
+            found.failed = true;
+            return;
+        }
+        if (!first) room[0] = before;
+        const std::span<const uint8_t> bytes(room.data() + 1, want);
+        if (first && (room[0] == '\n' || (room[0] == '\r' && bytes[0] != '\n'))) {
+            found.first = job.start;
+            return;
+        }
+        const LineScanner::OpenLine before_ = scanner.Open();
+        int64_t next = -1;
+        scanner.Scan(bytes, at, measuresNothing, [&](const ScannedLines& lines) {
+            next = lines.base + lines.next.front();
+            return false;
+        });
+        if (next >= 0) {
+            found.first = next;
+            // room[x - at + 1] is the byte at offset x, from at - 1 on.
+            const auto byteAt = [&](int64_t x) { return room[static_cast<size_t>(x - at + 1)]; };
+            found.crLfBeforeFirst =
+                next - 2 >= at - 1 && byteAt(next - 2) == '\r' && byteAt(next - 1) == '\n';
+            // The head's bytes in this read, up to its line end.
+            const int64_t textEnd = next - (found.crLfBeforeFirst ? 2 : 1);
+            LineScanner::OpenLine head = before_;
+            if (textEnd > at) {
+                const LineScanner::OpenLine rest = OddBytesOf(
+                    bytes.first(static_cast<size_t>(textEnd - at)), at, job.text);
+                head.tabs += rest.tabs;
+                head.hasZero = head.hasZero || rest.hasZero;
+                head.hasCtrlZ = head.hasCtrlZ || rest.hasCtrlZ;
+            }
+            found.head = head;
+            return;
+        }
+        before = bytes.back();
+        at += static_cast<int64_t>(want);
+    }
+    found.head = scanner.Open();
+}
+
+// Reads on with the scan from where it stands to offset to, or until the
+// sink stops it; false when a read fails or the file ends first.
+bool ScanTo(const SegmentJob& job, BlockScan& scan, int64_t to, int32_t& longest,
+            FindingsSink& sink) {
+    while (scan.End() < to) {
+        const int64_t from = scan.End();
+        const std::span<uint8_t> room =
+            scan.RoomForRead(static_cast<size_t>(std::min<int64_t>(to - from, BlockScan::kBlockBytes)));
+        const int64_t got = job.reader.ReadAt(from, room);
+        if (got <= 0) return false;
+        if (!scan.Scan(static_cast<size_t>(got), longest, sink)) return true;  // the sink has it
+        if (got < static_cast<int64_t>(room.size())) return false;
+    }
+    return true;
+}
+
+// One segment, on a side processor: its head, then its lines with the
+// indexer's own scan, and the line open at its end followed a little way.
+void ScanSegment(const SegmentJob& job, BlockScan& scan, std::vector<uint8_t>& room,
+                 SegmentFindings& found) {
+    if (!scan.HasPlace()) {
+        FindHead(job, room, found);
+        if (found.failed || found.first < 0) return;
+        // The line begun earlier goes on to the segment's end or past it.
+        if (found.first >= job.end) {
+            found.reached = true;
+            return;
+        }
+        scan.StartAt(found.first, job.text);
+    } else {
+        found.first = scan.Scanner().LineStart();
+    }
+    FindingsSink sink{found, job.start, job.end};
+    if (!ScanTo(job, scan, job.end, found.longest, sink)) {
+        found.failed = true;
+        return;
+    }
+    if (found.reached) return;
+    found.open = scan.Scanner().Open();
+    found.openTab = scan.OpenLineHasTab();
+    // A line that ends soon after is finished here, on its bytes.
+    // Else (the follow found no line end) the join measures it from what
+    // the scans of its pieces tell.
+    ScanTo(job, scan, job.end + job.followBytes, found.longest, sink);
+}
+
+// The line open across segments while they are joined: what the scans of
+// its pieces told.
+struct LineAcross {
+    LineScanner::OpenLine line;
+    bool tab = false;
+
+    void Add(const LineScanner::OpenLine& piece) {
+        line.tabs += piece.tabs;
+        line.hasZero = line.hasZero || piece.hasZero;
+        line.hasCtrlZ = line.hasCtrlZ || piece.hasCtrlZ;
+        tab = tab || piece.tabs != 0;
+    }
+};
+
+// Joins the segments' findings into the index, in order.
+class Join {
+public:
+    Join(Machine& pc, ViewerState& v, IndexRecorder& recorder, ProgressBox& progress,
+         int64_t expected)
+        : pc_(pc), v_(v), recorder_(recorder), progress_(progress), expected_(expected) {}
+
+    // False ends the joining: the findings no longer fit what came before
+    // (the file changed), or a line read the usual way ended the index.
+    bool Take(const SegmentFindings& found, int64_t start, int64_t end) {
+        pc_.NoteWork();
+        if (found.failed) return false;
+        if (across_) {
+            across_->Add(found.head);
+            if (found.first < 0) {
+                across_->line.scannedTo = end;
+                across_->line.crPending = found.head.crPending;
+                return true;
+            }
+            if (!FinishLineAcross(found)) return false;
+        } else if (found.first != expected_) {
+            return false;
+        }
+        if (!TakeLines(found, start)) return false;
+        for (const auto& [span, tab] : found.longLines)
+            recorder_.LongLine(span, tab);
+        v_.LongestLine = std::max(v_.LongestLine, found.longest);
+        if (found.reached) {
+            expected_ = found.next.empty() ? found.first : start + found.next.back();
+        } else {
+            across_ = LineAcross{found.open, found.openTab};
+        }
+        progress_.Update(end);
+        return true;
+    }
+
+    // The line the join leaves open, and whether its bytes hold a tab.
+    const std::optional<LineAcross>& Open() const { return across_; }
+    bool Stopped() const { return stopped_; }
+
+private:
+    // The line open since an earlier segment ends before found.first.
+    bool FinishLineAcross(const SegmentFindings& found) {
+        const LineAcross line = *across_;
+        across_.reset();
+        const int64_t next = found.first;
+        const int64_t lineStart = line.line.lineStart;
+        if (next - lineStart > kMaxPreparedLength) recorder_.LongLine({lineStart, next}, line.tab);
+        const int64_t raw = next - (found.crLfBeforeFirst ? 2 : 1) - lineStart;
+        if (LineScanner::MeasureUnseen(raw, line.line.tabs, line.line.hasZero, line.line.hasCtrlZ,
+                                       v_.Text, v_.LongestLine)) {
+            const uint32_t none = 0;
+            return recorder_.Lines(next, {&none, 1});
+        }
+        return Read(lineStart, next);
+    }
+
+    // The segment's lines, a run at a time between the ones read.
+    bool TakeLines(const SegmentFindings& found, int64_t start) {
+        const std::span<const uint32_t> next(found.next);
+        size_t from = 0;
+        for (const size_t read : found.reads) {
+            if (read > from && !recorder_.Lines(start, next.subspan(from, read - from))) return false;
+            const int64_t lineStart = read == 0 ? found.first : start + next[read - 1];
+            if (!Read(lineStart, start + next[read])) return false;
+            from = read + 1;
+        }
+        return from >= next.size() || recorder_.Lines(start, next.subspan(from));
+    }
+
+    bool Read(int64_t lineStart, int64_t next) {
+        if (recorder_.ReadLine(lineStart, next)) return true;
+        stopped_ = true;
+        return false;
+    }
+
+    Machine& pc_;
+    ViewerState& v_;
+    IndexRecorder& recorder_;
+    ProgressBox& progress_;
+    int64_t expected_;
+    std::optional<LineAcross> across_;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+SegmentCount LastSegmentCount(Machine& pc) {
+    return pc.State<SegmentSizes>().last;
+}
+
+void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes) {
+    SegmentSizes& sizes = pc.State<SegmentSizes>();
+    sizes.segmentBytes = segmentBytes > 0 ? segmentBytes : kSegmentBytes;
+    sizes.followBytes = followBytes > 0 ? followBytes : kFollowBytes;
+}
+
+void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place,
+                             IndexRecorder& recorder, ProgressBox& progress) {
+    const int workers = pc.Processors().Workers();
+    if (v.IndexComplete != 0 || workers == 0 || !v.LineStarts.Known(v.IndexedCount)) return;
+    const SegmentSizes& sizes = pc.State<SegmentSizes>();
+    const auto handle = static_cast<uint16_t>(v.Handle);
+    const std::optional<DosFileSystem::SideReader> reader = pc.Files().SideReaderFor(handle);
+    const DosResult<int64_t> size = pc.Files().KnownFileSize(handle);
+    if (!reader || !size.Ok()) return;
+    if (!place.HasPlace()) place.StartAt(v.LineStarts.Start(v.IndexedCount) - 1, v.Text);
+    // Whole segments that end before the file does: the indexer's own way
+    // then finishes the file, whose end it knows how to take.
+    const int64_t from = place.End();
+    const int64_t count = (size.value - from - 1) / sizes.segmentBytes;
+    if (count < kFewestSegments) return;
+    const auto startOf = [&](int64_t k) { return from + k * sizes.segmentBytes; };
+    SegmentCount& counted = pc.State<SegmentSizes>().last;
+    counted = {count, 0};
+
+    const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
+    std::vector<SegmentFindings> findings(static_cast<size_t>(ahead));
+    std::vector<BlockScan> scans(static_cast<size_t>(workers));
+    std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers));
+    const int32_t longest = v.LongestLine;
+    Join join(pc, v, recorder, progress, place.Scanner().LineStart());
+
+    pc.Processors().RunInOrder(
+        count, ahead,
+        [&](int64_t k, int worker) {
+            SegmentFindings& found = findings[static_cast<size_t>(k % ahead)];
+            found.Clear();
+            found.longest = longest;
+            BlockScan& scan = k == 0 ? place : scans[static_cast<size_t>(worker)];
+            if (k != 0) scan.Forget();
+            const SegmentJob job{*reader, v.Text, startOf(k), startOf(k + 1), sizes.followBytes};
+            ScanSegment(job, scan, rooms[static_cast<size_t>(worker)], found);
+        },
+        [&](int64_t k) {
+            if (!join.Take(findings[static_cast<size_t>(k % ahead)], startOf(k), startOf(k + 1)))
+                return false;
+            ++counted.joined;
+            return true;
+        });
+
+    // The indexer goes on where the join stopped: after the last line it
+    // recorded, or in the line left open.
+    if (join.Stopped() || !join.Open()) {
+        place.Forget();
+        return;
+    }
+    place.ResumeWith(join.Open()->line, v.Text, join.Open()->tab);
+}
+
+}  // namespace orvante

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "viewer/long_lines.h"
+
+namespace orvante {
+
+class BlockScan;
+class Machine;
+class ProgressBox;
+struct ViewerState;
+
+// Where the lines a scan finds go: the indexer's table, or a line read the
+// usual way (see BlockScan for what each call means).
+class IndexRecorder {
+public:
+    virtual bool Lines(int64_t base, std::span<const uint32_t> next) = 0;
+    virtual bool ReadLine(int64_t lineStart, int64_t next) = 0;
+    virtual void LongLine(LineSpan span, bool tab) = 0;
+
+protected:
+    ~IndexRecorder() = default;
+};
+
+// End on a large file: the rest of the file is cut into segments that the
+// host's side processors scan side by side, each from the first line that
+// starts in it, and what they find is recorded here one segment after the
+// other. A line that goes on past a segment's end is finished by the scan of
+// that segment when it ends soon after; a longer one is measured here from
+// what the scans of its pieces tell. place is where the indexer stands (a
+// scan with no place starts at line IndexedCount); afterwards it is where
+// the indexer goes on, a block at a time, to the end of the file, which the
+// segments never reach. Nothing is done when the file is too short to gain
+// by it or the host has no processor to spare.
+void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place,
+                             IndexRecorder& recorder, ProgressBox& progress);
+
+// For the tests: how many segments the last such End cut the file into, and
+// how many of them it joined (fewer only when the file changed under it).
+struct SegmentCount {
+    int64_t cut = 0;
+    int64_t joined = 0;
+};
+SegmentCount LastSegmentCount(Machine& pc);
+
+// For the tests: segments of segmentBytes, and lines that go on past a
+// segment's end followed for at most followBytes; 0 for the defaults.
+void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes);
+
+}  // namespace orvante
