@@ -180,6 +180,20 @@ void IndexBlocks(Machine& pc, ViewerState& v, UnitSize size, ProgressBox* progre
     shared.indexedCount = v.IndexedCount;
 }
 
+// The bulk of a large file on the side processors, as far as line through
+// (at least), from the indexer's place; the indexer then goes on from
+// where they stopped.
+void IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox& progress, int64_t through) {
+    StringSpaceGuard(pc);
+    IndexerBlock& shared = pc.State<IndexerBlock>();
+    if (!shared.HoldsPlaceFor(v)) shared.Forget();
+    IndexSink sink(pc, v);
+    IndexSegmentsSideBySide(pc, v, shared.scan, sink, progress, through);
+    ++shared.generation;
+    shared.handle = v.Handle;
+    shared.indexedCount = v.IndexedCount;
+}
+
 }  // namespace
 
 void ForgetIndexerPlace(Machine& pc) {
@@ -226,6 +240,10 @@ void IndexAgainFrom(Machine& pc, ViewerState& v, int64_t line) {
 void IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
     if (v.IndexComplete != 0 || v.IndexedCount > line) return;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
+    // A block mostly holds the line; when it does not (a long line, a line
+    // far on), the side processors look for it.
+    IndexBlocks(pc, v, kSearchUnit, &progress);
+    if (v.IndexComplete == 0 && v.IndexedCount <= line) IndexSideBySide(pc, v, progress, line);
     while (v.IndexComplete == 0 && v.IndexedCount <= line)
         IndexBlocks(pc, v, kSearchUnit, &progress);
 }
@@ -233,15 +251,7 @@ void IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
 void IndexToEnd(Machine& pc, ViewerState& v) {
     if (v.IndexComplete != 0) return;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
-    // The bulk of a large file on the side processors, the rest here.
-    StringSpaceGuard(pc);
-    IndexerBlock& shared = pc.State<IndexerBlock>();
-    if (!shared.HoldsPlaceFor(v)) shared.Forget();
-    IndexSink sink(pc, v);
-    IndexSegmentsSideBySide(pc, v, shared.scan, sink, progress);
-    ++shared.generation;
-    shared.handle = v.Handle;
-    shared.indexedCount = v.IndexedCount;
+    IndexSideBySide(pc, v, progress, std::numeric_limits<int64_t>::max());
     // More than one pass only when the file changed under the scan.
     while (v.IndexComplete == 0)
         IndexBlocks(pc, v, kToTheEnd, &progress);

@@ -327,7 +327,7 @@ void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes) {
 }
 
 void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place,
-                             IndexRecorder& recorder, ProgressBox& progress) {
+                             IndexRecorder& recorder, ProgressBox& progress, int64_t through) {
     const int workers = pc.Processors().Workers();
     if (v.IndexComplete != 0 || workers == 0 || !v.LineStarts.Known(v.IndexedCount)) return;
     const SegmentSizes& sizes = pc.State<SegmentSizes>();
@@ -367,7 +367,7 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place,
             if (!join.Take(findings[static_cast<size_t>(k % ahead)], startOf(k), startOf(k + 1)))
                 return false;
             ++counted.joined;
-            return true;
+            return v.IndexedCount <= through;
         });
 
     // The indexer goes on where the join stopped: after the last line it

@@ -31,10 +31,11 @@ protected:
 // what the scans of its pieces tell. place is where the indexer stands (a
 // scan with no place starts at line IndexedCount); afterwards it is where
 // the indexer goes on, a block at a time, to the end of the file, which the
-// segments never reach. Nothing is done when the file is too short to gain
-// by it or the host has no processor to spare.
+// segments never reach. The segments are joined until the index holds line
+// through (or all of them are). Nothing is done when the file is too short
+// to gain by it or the host has no processor to spare.
 void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place,
-                             IndexRecorder& recorder, ProgressBox& progress);
+                             IndexRecorder& recorder, ProgressBox& progress, int64_t through);
 
 // For the tests: how many segments the last such End cut the file into, and
 // how many of them it joined (fewer only when the file changed under it).
