@@ -241,6 +241,7 @@ public:
     bool Take(const SegmentFindings& found, int64_t start, int64_t end) {
         pc_.NoteWork();
         if (found.failed) return false;
+        progress_.Update(end);
         if (across_) {
             across_->Add(found.head);
             if (found.first < 0) {
@@ -261,7 +262,6 @@ public:
         } else {
             across_ = LineAcross{found.open, found.openTab};
         }
-        progress_.Update(end);
         return true;
     }
 

@@ -49,13 +49,13 @@ TEST_F(TerminalGone, AtTheMenu) {
 }
 
 TEST_F(TerminalGone, InTheViewerDuringEnd) {
-    // A few lines, then 40 GiB of a hole: End reads on for seconds, long
+    // A few lines, then a terabyte of a hole: End reads on for seconds, long
     // enough to show its progress box on any machine, on no disk at all.
     {
         std::ofstream out(docs.Root() / "LINES.TXT", std::ios::binary);
         out << "first line\nsecond line\n";
     }
-    std::filesystem::resize_file(docs.Root() / "LINES.TXT", uint64_t{40} << 30);
+    std::filesystem::resize_file(docs.Root() / "LINES.TXT", uint64_t{1} << 40);
     PtySession session(Options(), PtyParent::HangupIgnoringShell);
     FromSplashToMenu(session);
     SelectTheOnlyFile(session);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screen/console.h"
+#include "viewer/segment_indexer.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_state.h"
 #include "viewer_test_support.h"
@@ -12,10 +13,17 @@ namespace {
 
 // Runs End in a file of the given lines on a host whose clock moves on by
 // microsPerLook at every look, and notes what the box row showed meanwhile.
+// With side processors, End reads the file in segments of segmentBytes.
 struct EndRun {
-    explicit EndRun(int lines, uint64_t microsPerLook) {
-        dir.Write("LONG.TXT", NumberedLines(lines));
+    explicit EndRun(int lines, uint64_t microsPerLook, int sideProcessors = 0,
+                    int64_t segmentBytes = 0, const std::string& longLine = "")
+        : EndRun(longLine + NumberedLines(lines), microsPerLook, sideProcessors, segmentBytes) {}
+    EndRun(const std::string& text, uint64_t microsPerLook, int sideProcessors,
+           int64_t segmentBytes) {
+        dir.Write("LONG.TXT", text);
         EXPECT_TRUE(pc.machine.Files().SetCurrentHostDirectory(dir.Path()));
+        pc.machine.Processors().SetWorkers(sideProcessors);
+        SetSegmentSizes(pc.machine, segmentBytes, 0);
         pc.host.watch = [this](Machine& m) {
             const std::string row = RowText(m, 5, 31, 18);
             if (row.find("Reading...") != std::string::npos) boxRows.push_back(row);
@@ -35,8 +43,25 @@ struct EndRun {
     std::vector<std::string> boxRows;
 };
 
-TEST(ProgressBox, ShowsWhileALongEndReadsAndIsGoneBeforeTheLastPage) {
-    EndRun run(200000, 100'000);
+// Read by End itself, by side processors in segments, and by side
+// processors through a line of many segments before the rest.
+class ProgressBoxOfEnd : public ::testing::TestWithParam<int> {
+protected:
+    static EndRun Run() {
+        switch (GetParam()) {
+            case 0:
+                return EndRun(200000, 100'000);
+            case 1:
+                return EndRun(200000, 100'000, 3, 16'384);
+            default:  // the line is half the file: the box shows while it is read
+                return EndRun(200000, 100'000, 3, 256, std::string(3'000'000, 'x') + "\r\n");
+        }
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Readers, ProgressBoxOfEnd, ::testing::Values(0, 1, 2));
+
+TEST_P(ProgressBoxOfEnd, ShowsWhileALongEndReadsAndIsGoneBeforeTheLastPage) {
+    EndRun run = Run();
     ASSERT_FALSE(run.boxRows.empty());
     // Black on white, double line: the box's corner and the text as drawn.
     EXPECT_EQ(run.boxRows.front().substr(1, 11), "Reading... ");
@@ -47,6 +72,8 @@ TEST(ProgressBox, ShowsWhileALongEndReadsAndIsGoneBeforeTheLastPage) {
         if (shares.empty() || shares.back() != share) shares.push_back(share);
     }
     EXPECT_GE(shares.size(), 2u);
+    // Also while a line is read that many segments hold.
+    if (GetParam() == 2) EXPECT_LT(shares.front(), 50);
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
     EXPECT_LE(shares.back(), 100);
     // The last page, and nothing of the box over it.
