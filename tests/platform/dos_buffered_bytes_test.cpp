@@ -204,4 +204,27 @@ TEST_F(BufferedBytes, AFileThatShrankIsReadAgainEvenWithTheSameTimeStamp) {
 }
 
 }  // namespace
+// A side processor's reader reads at the offsets it asks for, beside the
+// PC's own reads: the handle's position and buffer are left as they were.
+TEST_F(BufferedBytes, ASideReaderReadsAtItsOffsetsAndLeavesTheHandleAlone) {
+    EXPECT_EQ(Read(4), "row ");
+    const auto lent = Text(files().BufferedBytes(handle));
+    const auto reader = files().SideReaderFor(handle);
+    ASSERT_TRUE(reader.has_value());
+    std::vector<uint8_t> into(9);
+    EXPECT_EQ(reader->ReadAt(60, into), 9);
+    EXPECT_EQ(Text(into), text.substr(60, 9));
+    // Fewer at the end of the file, none past it.
+    EXPECT_EQ(reader->ReadAt(static_cast<int64_t>(text.size()) - 3, into), 3);
+    EXPECT_EQ(Text(std::span<const uint8_t>(into).first(3)), text.substr(text.size() - 3));
+    EXPECT_EQ(reader->ReadAt(static_cast<int64_t>(text.size()) + 100, into), 0);
+    EXPECT_EQ(reader->ReadAt(std::numeric_limits<int64_t>::max(), into), 0);
+    EXPECT_EQ(Position(), 4);
+    EXPECT_EQ(Text(files().BufferedBytes(handle)), lent);
+    EXPECT_EQ(Read(4), "0\nro");
+    // No reader for a handle that is not open, or a standard one.
+    EXPECT_FALSE(files().SideReaderFor(17).has_value());
+    EXPECT_FALSE(files().SideReaderFor(1).has_value());
+}
+
 }  // namespace orvante
