@@ -1,9 +1,13 @@
 #include "platform/side_processors.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,18 +21,21 @@ void SideProcessors::SetWorkers(int workers) {
     workers_ = std::clamp(workers, 0, kMostWorkers);
 }
 
+bool SideProcessors::RunHere(int64_t count, const std::function<void(int64_t, int)>& run,
+                             const std::function<bool(int64_t)>& take) {
+    for (int64_t job = 0; job < count; ++job) {
+        run(job, 0);
+        if (!take(job)) return false;
+    }
+    return true;
+}
+
 bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
                                 const std::function<void(int64_t, int)>& run,
                                 const std::function<bool(int64_t)>& take) const {
     if (count <= 0) return true;
     ahead = std::max<int64_t>(ahead, 1);
-    if (workers_ == 0) {
-        for (int64_t job = 0; job < count; ++job) {
-            run(job, 0);
-            if (!take(job)) return false;
-        }
-        return true;
-    }
+    if (workers_ == 0) return RunHere(count, run, take);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -63,8 +70,22 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
     std::vector<std::thread> threads;
     const auto started = static_cast<int>(std::min<int64_t>(workers_, count));
     threads.reserve(static_cast<size_t>(started));
-    for (int w = 0; w < started; ++w)
-        threads.emplace_back(work, w);
+    {
+        // The workers take no signals: the program's own processor hears
+        // them, as it would with no workers at all.
+        sigset_t all, before;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &before);
+        // A host that lends fewer than asked for (no thread to be had) is
+        // served by those it lends.
+        try {
+            for (int w = 0; w < started; ++w)
+                threads.emplace_back(work, w);
+        } catch (const std::system_error&) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    if (threads.empty()) return RunHere(count, run, take);
 
     bool finished = true;
     {

@@ -35,6 +35,10 @@ public:
                     const std::function<bool(int64_t)>& take) const;
 
 private:
+    // The jobs one after the other on the caller's processor.
+    static bool RunHere(int64_t count, const std::function<void(int64_t, int)>& run,
+                        const std::function<bool(int64_t)>& take);
+
     int workers_;
 };
 
