@@ -73,7 +73,9 @@ TEST_P(ProgressBoxOfEnd, ShowsWhileALongEndReadsAndIsGoneBeforeTheLastPage) {
     }
     EXPECT_GE(shares.size(), 2u);
     // Also while a line is read that many segments hold.
-    if (GetParam() == 2) EXPECT_LT(shares.front(), 50);
+    if (GetParam() == 2) {
+        EXPECT_LT(shares.front(), 50);
+    }
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
     EXPECT_LE(shares.back(), 100);
     // The last page, and nothing of the box over it.
