@@ -1,7 +1,5 @@
 #include "viewer/table_pages.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -39,33 +37,11 @@ void TablePages::Clear() {
 }
 
 TablePages::Piece TablePages::Allocate(size_t size) {
-#if defined(MADV_HUGEPAGE)
-    if (size == kLargestPiece) {
-        // Mapped with room to spare, then trimmed to a piece on a 2 MiB
-        // boundary, where a huge page can back it.
-        const size_t span = 2 * size;
-        void* at =
-            ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at != MAP_FAILED) {
-            const auto start = reinterpret_cast<uintptr_t>(at);
-            const uintptr_t aligned = (start + size - 1) & ~(uintptr_t{size} - 1);
-            if (aligned > start) ::munmap(at, aligned - start);
-            const uintptr_t end = aligned + size;
-            if (start + span > end) ::munmap(reinterpret_cast<void*>(end), start + span - end);
-            void* piece = reinterpret_cast<void*>(aligned);
-            ::madvise(piece, size, MADV_HUGEPAGE);  // only a hint: without it, small pages
-            return {piece, size, true};
-        }
-    }
-#endif
-    return {::operator new(size, kAlignment), size, false};
+    return {::operator new(size, kAlignment), size};
 }
 
 void TablePages::Release(const Piece& piece) {
-    if (piece.mapped)
-        ::munmap(piece.bytes, piece.size);
-    else
-        ::operator delete(piece.bytes, kAlignment);
+    ::operator delete(piece.bytes, kAlignment);
 }
 
 }  // namespace orvante

@@ -6,10 +6,11 @@
 namespace orvante {
 
 // Memory for the line table's blocks, handed out from pieces that double in
-// size up to 2 MiB. A 2 MiB piece is mapped on its own
-// and offered to the kernel for huge pages: a table of millions of lines then
-// costs a few dozen page faults instead of tens of thousands, which on a
-// large file took about a tenth of the time to index it.
+// size up to 2 MiB, so that a table of millions of lines is a few dozen
+// allocations. (Offering the pieces to the kernel for huge pages saved page
+// faults in a second End in a process, but the first paid far more, about
+// 90 ms a GiB of file, while the kernel made huge pages free; and End's
+// recording now runs beside the scans, which take longer.)
 class TablePages {
 public:
     TablePages() = default;
@@ -31,7 +32,6 @@ private:
     struct Piece {
         void* bytes;
         size_t size;
-        bool mapped;
     };
     static Piece Allocate(size_t size);
     static void Release(const Piece& piece);
