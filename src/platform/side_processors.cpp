@@ -14,8 +14,8 @@
 namespace orvante {
 
 SideProcessors::SideProcessors()
-    : workers_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0,
-                          kMostWorkers)) {}
+    : workers_(
+          std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMostWorkers)) {}
 
 void SideProcessors::SetWorkers(int workers) {
     workers_ = std::clamp(workers, 0, kMostWorkers);
@@ -49,7 +49,8 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
     const auto work = [&](int worker) {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return stop || nextJob >= count || nextJob < nextTake + ahead; });
+            changed.wait(lock,
+                         [&] { return stop || nextJob >= count || nextJob < nextTake + ahead; });
             if (stop || nextJob >= count) return;
             const int64_t job = nextJob++;
             lock.unlock();

@@ -105,8 +105,8 @@ public:
             if (next - openStart_ <= kMaxPreparedLength) return;
             // Its text ends at the CR two bytes before next, else the byte before.
             const int64_t cr = next - 2;
-            const bool crEnd =
-                cr >= base_ && cr >= openStart_ && bytes_[start_ + static_cast<size_t>(cr - base_)] == '\r';
+            const bool crEnd = cr >= base_ && cr >= openStart_ &&
+                               bytes_[start_ + static_cast<size_t>(cr - base_)] == '\r';
             const int64_t textEnd = atFileEnd ? next : crEnd ? cr : next - 1;
             sink.LongLine(LineSpan{openStart_, next}, openTab_ || TabIn(tabsTo_, textEnd));
         };

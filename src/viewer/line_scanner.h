@@ -88,8 +88,8 @@ public:
     // Raises longest by a line whose text is raw bytes long, as far as that
     // can be told without its bytes: from at least tabs tabs, and whether
     // it holds a 0 or a Ctrl-Z. False when the line must be read to know.
-    static bool MeasureUnseen(int64_t raw, int64_t tabs, bool hasZero, bool hasCtrlZ,
-                              FileText text, int32_t& longest) {
+    static bool MeasureUnseen(int64_t raw, int64_t tabs, bool hasZero, bool hasCtrlZ, FileText text,
+                              int32_t& longest) {
         const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * tabs, kMaxPreparedLength);
         if (bound <= longest) return true;
         const Block none{nullptr, 0, 0, text};

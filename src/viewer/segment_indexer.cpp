@@ -124,7 +124,8 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
     int64_t at = job.start;
     uint8_t before = 0;  // the byte before at
     while (at < job.end) {
-        const int64_t look = at == job.start ? kFirstLook : static_cast<int64_t>(BlockScan::kBlockBytes);
+        const int64_t look =
+            at == job.start ? kFirstLook : static_cast<int64_t>(BlockScan::kBlockBytes);
         const auto want = static_cast<size_t>(std::min(look, job.end - at));
         const bool first = at == job.start;
         const std::span<uint8_t> into(room.data() + (first ? 0 : 1), want + (first ? 1 : 0));
@@ -154,8 +155,8 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
             const int64_t textEnd = next - (found.crLfBeforeFirst ? 2 : 1);
             LineScanner::OpenLine head = before_;
             if (textEnd > at) {
-                const LineScanner::OpenLine rest = OddBytesOf(
-                    bytes.first(static_cast<size_t>(textEnd - at)), at, job.text);
+                const LineScanner::OpenLine rest =
+                    OddBytesOf(bytes.first(static_cast<size_t>(textEnd - at)), at, job.text);
                 head.tabs += rest.tabs;
                 head.hasZero = head.hasZero || rest.hasZero;
                 head.hasCtrlZ = head.hasCtrlZ || rest.hasCtrlZ;
@@ -175,8 +176,8 @@ bool ScanTo(const SegmentJob& job, BlockScan& scan, int64_t to, int32_t& longest
             FindingsSink& sink) {
     while (scan.End() < to) {
         const int64_t from = scan.End();
-        const std::span<uint8_t> room =
-            scan.RoomForRead(static_cast<size_t>(std::min<int64_t>(to - from, BlockScan::kBlockBytes)));
+        const std::span<uint8_t> room = scan.RoomForRead(
+            static_cast<size_t>(std::min<int64_t>(to - from, BlockScan::kBlockBytes)));
         const int64_t got = job.reader.ReadAt(from, room);
         if (got <= 0) return false;
         if (!scan.Scan(static_cast<size_t>(got), longest, sink)) return true;  // the sink has it
@@ -291,7 +292,8 @@ private:
         const std::span<const uint32_t> next(found.next);
         size_t from = 0;
         for (const size_t read : found.reads) {
-            if (read > from && !recorder_.Lines(start, next.subspan(from, read - from))) return false;
+            if (read > from && !recorder_.Lines(start, next.subspan(from, read - from)))
+                return false;
             const int64_t lineStart = read == 0 ? found.first : start + next[read - 1];
             if (!Read(lineStart, start + next[read])) return false;
             from = read + 1;
@@ -326,8 +328,8 @@ void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes) {
     sizes.followBytes = followBytes > 0 ? followBytes : kFollowBytes;
 }
 
-void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place,
-                             IndexRecorder& recorder, ProgressBox& progress, int64_t through) {
+void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, IndexRecorder& recorder,
+                             ProgressBox& progress, int64_t through) {
     const int workers = pc.Processors().Workers();
     if (v.IndexComplete != 0 || workers == 0 || !v.LineStarts.Known(v.IndexedCount)) return;
     const SegmentSizes& sizes = pc.State<SegmentSizes>();

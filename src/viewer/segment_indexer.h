@@ -34,8 +34,8 @@ protected:
 // segments never reach. The segments are joined until the index holds line
 // through (or all of them are). Nothing is done when the file is too short
 // to gain by it or the host has no processor to spare.
-void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place,
-                             IndexRecorder& recorder, ProgressBox& progress, int64_t through);
+void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, IndexRecorder& recorder,
+                             ProgressBox& progress, int64_t through);
 
 // For the tests: how many segments the last such End cut the file into, and
 // how many of them it joined (fewer only when the file changed under it).

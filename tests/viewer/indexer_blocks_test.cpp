@@ -146,7 +146,7 @@ void ExpectSameIndex(const std::string& what, const std::string& bytes,
     const Outcome reference = Indexing(bytes).Run(Way::LineByLine);
     ASSERT_EQ(reference.indexComplete, -1);
     std::vector<std::pair<Way, Segments>> ways{{Way::IdleUnits, kNoSegments},
-                                                {Way::End, kNoSegments}};
+                                               {Way::End, kNoSegments}};
     for (const Segments& cut : cuts.empty() ? SegmentCutsFor(bytes.size()) : cuts)
         ways.emplace_back(Way::End, cut);
     for (const bool avx2 : {true, false})
@@ -432,11 +432,13 @@ TEST(BlockIndexer, LinesAcrossSegments) {
     const std::vector<FileCase> cases{
         {"a long line with a 0 before the segments' ends and a tab after",
          "ab" + zero + Repeat("c", 20'000) + "\t" + Repeat("d", 20'000) + "\r\n" + after},
-        {"the same with the tab first", "a\t" + Repeat("c", 20'000) + zero + Repeat("d", 20'000) + "\r\n" + after},
-        {"a 0 and a tab both far into the line",
-         Repeat("c", 10'000) + zero + Repeat("c", 10'000) + "\t" + Repeat("d", 20'000) + "\n" + after},
+        {"the same with the tab first",
+         "a\t" + Repeat("c", 20'000) + zero + Repeat("d", 20'000) + "\r\n" + after},
+        {"a 0 and a tab both far into the line", Repeat("c", 10'000) + zero + Repeat("c", 10'000) +
+                                                     "\t" + Repeat("d", 20'000) + "\n" + after},
         {"a long line with neither", Repeat("c", 40'000) + "\r\n" + after},
-        {"a long line with a Ctrl-Z far into it", Repeat("c", 20'000) + "\x1a" + Repeat("d", 20'000) + "\r\n" + after},
+        {"a long line with a Ctrl-Z far into it",
+         Repeat("c", 20'000) + "\x1a" + Repeat("d", 20'000) + "\r\n" + after},
         {"a long line with a Ctrl-Z, a 0 and a tab far into it",
          Repeat("c", 20'000) + "\x1a\t" + Repeat("d", 20'000) + zero + "\r\n" + after},
         {"Ctrl-Zs ending every piece, 33,171 bytes", ctrlZs(33'171) + "\r\n" + after},
