@@ -1,7 +1,7 @@
 // The viewer through the headless host on a large generated CR LF file and
 // a 1 KiB one: the first page, End (everything indexed, last page shown; also
 // on a UTF-8 file of the same size, its lines measured in characters, and
-// with no side processors),
+// with no side processors or one),
 // the background indexer's pace and its longest unit between two looks at
 // the keyboard, the line table's bytes per line, and the one-line step the
 // search reads with, for comparison. Times are set beside
@@ -112,12 +112,15 @@ void FirstPage(benchmark::State& state, const char* name) {
 }
 
 // The big file in CR LF, LF or UTF-8, and the CR LF one read by End itself,
-// as on a host with no processor to spare.
-enum class Form { CrLf, Lf, Utf8, CrLfByItself };
+// as on a host with no processor to spare, and with one side processor, as on
+// a host of two.
+enum class Form { CrLf, Lf, Utf8, CrLfByItself, CrLfOneSideProcessor };
 
 void End(benchmark::State& state, Form form) {
-    const bool byItself = form == Form::CrLfByItself;
-    if (byItself) form = Form::CrLf;
+    const int workers = form == Form::CrLfByItself           ? 0
+                        : form == Form::CrLfOneSideProcessor ? 1
+                                                             : -1;
+    if (workers >= 0) form = Form::CrLf;
     const auto& big = form == Form::Lf     ? Files().BigLf()
                       : form == Form::Utf8 ? Files().Utf8()
                                            : Files().Big();
@@ -130,7 +133,7 @@ void End(benchmark::State& state, Form form) {
     bool readAsWritten = true;
     for (auto _ : state) {
         Viewing v({kEnd, kEscape});
-        if (byItself) v.pc.machine.Processors().SetWorkers(0);
+        if (workers >= 0) v.pc.machine.Processors().SetWorkers(workers);
         const auto start = Clock::now();
         v.Run(form == Form::Lf ? "BIGLF.TXT" : form == Form::Utf8 ? "UTF8.TXT" : "BIG.TXT");
         best = std::min(best, SecondsSince(start));
@@ -274,6 +277,10 @@ BENCHMARK_CAPTURE(End, utf8, Form::Utf8)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(End, big_by_itself, Form::CrLfByItself)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(End, big_one_side_processor, Form::CrLfOneSideProcessor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -21,10 +21,11 @@ void SideProcessors::SetWorkers(int workers) {
     workers_ = std::clamp(workers, 0, kMostWorkers);
 }
 
-bool SideProcessors::RunHere(int64_t count, const std::function<void(int64_t, int)>& run,
+bool SideProcessors::RunHere(int64_t count, int caller,
+                             const std::function<void(int64_t, int)>& run,
                              const std::function<bool(int64_t)>& take) {
     for (int64_t job = 0; job < count; ++job) {
-        run(job, 0);
+        run(job, caller);
         if (!take(job)) return false;
     }
     return true;
@@ -35,7 +36,7 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
                                 const std::function<bool(int64_t)>& take) const {
     if (count <= 0) return true;
     ahead = std::max<int64_t>(ahead, 1);
-    if (workers_ == 0) return RunHere(count, run, take);
+    if (workers_ == 0) return RunHere(count, 0, run, take);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -86,15 +87,34 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
         }
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
-    if (threads.empty()) return RunHere(count, run, take);
+    if (threads.empty()) return RunHere(count, workers_, run, take);
 
     bool finished = true;
     {
         std::unique_lock lock(mutex);
         while (nextTake < count) {
             const auto slot = static_cast<size_t>(nextTake % ahead);
-            changed.wait(lock, [&] { return stop || done[slot] != 0; });
+            // While the job to take next runs, the caller runs one too, when
+            // one is waiting to start within the window.
+            const auto canStart = [&] { return nextJob < count && nextJob < nextTake + ahead; };
+            changed.wait(lock, [&] { return stop || done[slot] != 0 || canStart(); });
             if (stop) break;
+            if (done[slot] == 0) {
+                const int64_t job = nextJob++;
+                lock.unlock();
+                try {
+                    run(job, workers_);
+                } catch (...) {
+                    lock.lock();
+                    if (!failure) failure = std::current_exception();
+                    stop = true;
+                    break;
+                }
+                lock.lock();
+                done[static_cast<size_t>(job % ahead)] = 1;
+                changed.notify_all();
+                continue;
+            }
             lock.unlock();
             bool go = false;
             try {

@@ -23,9 +23,11 @@ public:
     int Workers() const { return workers_; }
     void SetWorkers(int workers);
 
-    // Runs jobs 0 to count - 1: run(job, worker) on a worker (worker numbers
-    // 0 to Workers() - 1, so that each may keep its own room), and take(job)
-    // on the caller's processor, in order, once run(job) has finished. At
+    // Runs jobs 0 to count - 1: run(job, worker) on a worker, or on the
+    // caller's processor while it waits for a job to take (worker numbers
+    // 0 to Workers(), the last the caller's, so that each may keep its own
+    // room); and take(job) on the caller's processor, in order, once
+    // run(job) has finished. At
     // most ahead jobs past the one taken last are run or held, so that the
     // results held at any time stay few. take returning false ends the run:
     // jobs not yet started are not started. An exception thrown by a job is
@@ -35,8 +37,8 @@ public:
                     const std::function<bool(int64_t)>& take) const;
 
 private:
-    // The jobs one after the other on the caller's processor.
-    static bool RunHere(int64_t count, const std::function<void(int64_t, int)>& run,
+    // The jobs one after the other on the caller's processor, as worker caller.
+    static bool RunHere(int64_t count, int caller, const std::function<void(int64_t, int)>& run,
                         const std::function<bool(int64_t)>& take);
 
     int workers_;

@@ -349,8 +349,9 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, Inde
 
     const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
     std::vector<SegmentFindings> findings(static_cast<size_t>(ahead));
-    std::vector<BlockScan> scans(static_cast<size_t>(workers));
-    std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers));
+    // A room for each worker and for this processor, which scans too.
+    std::vector<BlockScan> scans(static_cast<size_t>(workers) + 1);
+    std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers) + 1);
     const int32_t longest = v.LongestLine;
     Join join(pc, v, recorder, progress, place.Scanner().LineStart());
 

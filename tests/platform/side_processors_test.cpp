@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -61,11 +63,39 @@ TEST(SideProcessors, TakesEveryJobInOrderAndHoldsNoMoreThanAhead) {
         EXPECT_EQ(run.taken, all);
         EXPECT_EQ(run.started.size(), 200u);
         EXPECT_LE(run.mostAhead, 5);
+        // The workers' numbers, and the caller's after them.
         for (const int w : run.workersSeen) {
             EXPECT_GE(w, 0);
-            EXPECT_LT(w, std::max(workers, 1));
+            EXPECT_LE(w, workers);
         }
     }
+}
+
+// While the job to take next is still running, the caller runs the next
+// one itself: a worker held in its job until the caller has run one is let
+// go.
+TEST(SideProcessors, TheCallerRunsJobsWhileItWaits) {
+    SideProcessors processors;
+    processors.SetWorkers(1);
+    std::mutex mutex;
+    std::condition_variable ran;
+    int byCaller = 0;
+    bool workerLetGo = true;
+    processors.RunInOrder(
+        6, 3,
+        [&](int64_t, int worker) {
+            std::unique_lock lock(mutex);
+            if (worker == processors.Workers()) {
+                ++byCaller;
+                ran.notify_all();
+            } else {
+                workerLetGo = workerLetGo && ran.wait_for(lock, std::chrono::seconds(5),
+                                                          [&] { return byCaller > 0; });
+            }
+        },
+        [](int64_t) { return true; });
+    EXPECT_GT(byCaller, 0);
+    EXPECT_TRUE(workerLetGo);
 }
 
 TEST(SideProcessors, ATakeThatSaysStopStartsNoFurtherJob) {
@@ -96,7 +126,7 @@ TEST(SideProcessors, AJobsExceptionReachesTheCallerOnceEveryWorkerStopped) {
                      [](int64_t) { return true; }),
                  std::runtime_error);
     EXPECT_EQ(running.load(), 0);
-    EXPECT_LE(most.load(), 3);
+    EXPECT_LE(most.load(), 3 + 1);  // the three workers and the caller
 }
 
 TEST(SideProcessors, WorkersAreKeptWithinTheirLimits) {
