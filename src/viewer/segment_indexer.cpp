@@ -20,7 +20,8 @@ namespace {
 
 // A segment of 1 MiB keeps the findings a scan holds small (a few thousand
 // lines mostly), and a line that goes on past its end is followed for up to
-// 64 KiB. The first look for a segment's first line reads a page.
+// 64 KiB. The first look for a segment's first line, and the first read
+// past its end, take a page.
 constexpr int64_t kSegmentBytes = 1 << 20;
 constexpr int64_t kFollowBytes = 64 * 1024;
 constexpr int64_t kFirstLook = 4096;
@@ -171,13 +172,14 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
 }
 
 // Reads on with the scan from where it stands to offset to, or until the
-// sink stops it; false when a read fails or the file ends first.
+// sink stops it, the first read at most firstRead bytes; false when a read
+// fails or the file ends first.
 bool ScanTo(const SegmentJob& job, BlockScan& scan, int64_t to, int32_t& longest,
-            FindingsSink& sink) {
-    while (scan.End() < to) {
+            FindingsSink& sink, int64_t firstRead = BlockScan::kBlockBytes) {
+    for (int64_t most = firstRead; scan.End() < to; most = BlockScan::kBlockBytes) {
         const int64_t from = scan.End();
-        const std::span<uint8_t> room = scan.RoomForRead(
-            static_cast<size_t>(std::min<int64_t>(to - from, BlockScan::kBlockBytes)));
+        const std::span<uint8_t> room =
+            scan.RoomForRead(static_cast<size_t>(std::min(to - from, most)));
         const int64_t got = job.reader.ReadAt(from, room);
         if (got <= 0) return false;
         if (!scan.Scan(static_cast<size_t>(got), longest, sink)) return true;  // the sink has it
@@ -213,7 +215,7 @@ void ScanSegment(const SegmentJob& job, BlockScan& scan, std::vector<uint8_t>& r
     // A line that ends soon after is finished here, on its bytes.
     // Else (the follow found no line end) the join measures it from what
     // the scans of its pieces tell.
-    ScanTo(job, scan, job.end + job.followBytes, found.longest, sink);
+    ScanTo(job, scan, job.end + job.followBytes, found.longest, sink, kFirstLook);
 }
 
 // The line open across segments while they are joined: what the scans of
