@@ -140,7 +140,7 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
             found.first = job.start;
             return;
         }
-        const LineScanner::OpenLine before_ = scanner.Open();
+        const LineScanner::OpenLine sofar = scanner.Open();  // of the reads before
         int64_t next = -1;
         scanner.Scan(bytes, at, measuresNothing, [&](const ScannedLines& lines) {
             next = lines.base + lines.next.front();
@@ -154,7 +154,7 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
                 next - 2 >= at - 1 && byteAt(next - 2) == '\r' && byteAt(next - 1) == '\n';
             // The head's bytes in this read, up to its line end.
             const int64_t textEnd = next - (found.crLfBeforeFirst ? 2 : 1);
-            LineScanner::OpenLine head = before_;
+            LineScanner::OpenLine head = sofar;
             if (textEnd > at) {
                 const LineScanner::OpenLine rest =
                     OddBytesOf(bytes.first(static_cast<size_t>(textEnd - at)), at, job.text);
@@ -212,9 +212,8 @@ void ScanSegment(const SegmentJob& job, BlockScan& scan, std::vector<uint8_t>& r
     if (found.reached) return;
     found.open = scan.Scanner().Open();
     found.openTab = scan.OpenLineHasTab();
-    // A line that ends soon after is finished here, on its bytes.
-    // Else (the follow found no line end) the join measures it from what
-    // the scans of its pieces tell.
+    // A line that ends soon after is finished here, on its bytes; else the
+    // join measures it from what the scans of its pieces tell.
     ScanTo(job, scan, job.end + job.followBytes, found.longest, sink, kFirstLook);
 }
 
