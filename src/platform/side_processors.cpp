@@ -74,9 +74,12 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
     threads.reserve(static_cast<size_t>(started));
     {
         // The workers take no signals: the program's own processor hears
-        // them, as it would with no workers at all.
+        // them, as it would with no workers at all. Only a worker's own
+        // failure is its, so that the handlers still see it.
         sigset_t all, before;
         sigfillset(&all);
+        for (const int own : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV})
+            sigdelset(&all, own);
         ::pthread_sigmask(SIG_BLOCK, &all, &before);
         // A host that lends fewer than asked for (no thread to be had) is
         // served by those it lends.

@@ -27,10 +27,13 @@ constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kModesOff =
     "\x18\x1b[0m\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h";
 
-// The ending signals are SIGTERM, SIGHUP, SIGINT and SIGQUIT.
+// The ending signals are SIGTERM, SIGHUP, SIGINT and SIGQUIT, and those of a
+// program that fails (an abort, a bad address, instruction or arithmetic):
+// a crash too gives the terminal back and stops a print half sent.
 constexpr std::array<int, 3> kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr std::array<int, 9> kAllSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGTSTP,
-                                            SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
+constexpr std::array<int, 14> kAllSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,
+                                             SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGTSTP,
+                                             SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 
 // What the handlers work with; set before they are installed.
 TerminalHold gHold;

@@ -68,7 +68,7 @@ TEST_P(EndingSignalDuringAPrint, StopsTheSpoolerBeforeItSeesTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalDuringAPrint,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV),
                          [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
 
 }  // namespace

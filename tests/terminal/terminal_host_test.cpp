@@ -346,7 +346,9 @@ TEST_F(TerminalHostRun, AResizeRedrawsOrAsksForMoreRoom) {
 }
 
 TEST(TerminalHostSignalTest, AnEndingSignalGivesTheTerminalBackAndEndsTheProgram) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    // Those that ask the program to end, and those of a program that fails.
+    for (int signal :
+         {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV}) {
         SCOPED_TRACE(signal);
         Pty pty;
         const termios before = SettingsOf(pty.Slave());
