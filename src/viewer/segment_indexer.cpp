@@ -1,6 +1,7 @@
 #include "viewer/segment_indexer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -95,9 +96,23 @@ struct FindingsSink {
         return !found.reached;
     }
     bool Lines(int64_t base, std::span<const uint32_t> next) {
-        for (const uint32_t n : next)
-            if (!Keep(base + n)) return false;
-        return true;
+        // The starts ascend: the last tells whether one reaches the end.
+        const auto reach = static_cast<uint32_t>(end - base);
+        const size_t kept =
+            next.back() < reach
+                ? next.size()
+                : static_cast<size_t>(std::lower_bound(next.begin(), next.end(), reach) -
+                                      next.begin()) +
+                      1;
+        // From the block's base to the segment's start, in 32-bit arithmetic
+        // (the base lies before the start when a line was carried over it).
+        const auto shift = static_cast<uint32_t>(base - start);
+        const size_t at = found.next.size();
+        found.next.resize(at + kept);
+        for (size_t k = 0; k < kept; ++k)
+            found.next[at + k] = next[k] + shift;
+        found.reached = base + next[kept - 1] >= end;
+        return !found.reached;
     }
     bool ReadLine(int64_t, int64_t next) {
         found.reads.push_back(found.next.size());
@@ -353,7 +368,9 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, Inde
     // A room for each worker and for this processor, which scans too.
     std::vector<BlockScan> scans(static_cast<size_t>(workers) + 1);
     std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers) + 1);
-    const int32_t longest = v.LongestLine;
+    // The longest line any scan has measured so far: a scan that starts
+    // from it measures fewer lines (only one longer can raise it).
+    std::atomic<int32_t> longest{v.LongestLine};
     Join join(pc, v, recorder, progress, place.Scanner().LineStart());
 
     pc.Processors().RunInOrder(
@@ -361,11 +378,15 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, Inde
         [&](int64_t k, int worker) {
             SegmentFindings& found = findings[static_cast<size_t>(k % ahead)];
             found.Clear();
-            found.longest = longest;
+            found.longest = longest.load(std::memory_order_relaxed);
             BlockScan& scan = k == 0 ? place : scans[static_cast<size_t>(worker)];
             if (k != 0) scan.Forget();
             const SegmentJob job{*reader, v.Text, startOf(k), startOf(k + 1), sizes.followBytes};
             ScanSegment(job, scan, rooms[static_cast<size_t>(worker)], found);
+            for (int32_t known = longest.load(std::memory_order_relaxed);
+                 known < found.longest &&
+                 !longest.compare_exchange_weak(known, found.longest, std::memory_order_relaxed);) {
+            }
         },
         [&](int64_t k) {
             if (!join.Take(findings[static_cast<size_t>(k % ahead)], startOf(k), startOf(k + 1)))
