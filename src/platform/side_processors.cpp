@@ -47,26 +47,32 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
     // Which of the jobs in the window have finished, by job % ahead.
     std::vector<char> done(static_cast<size_t>(ahead), 0);
 
+    // Whether a job may start: one is left, within the window.
+    const auto canStart = [&] { return nextJob < count && nextJob < nextTake + ahead; };
+    // Runs the next job as worker, the lock held before and after; false
+    // when the job failed (the run then stops).
+    const auto runNext = [&](std::unique_lock<std::mutex>& lock, int worker) {
+        const int64_t job = nextJob++;
+        lock.unlock();
+        try {
+            run(job, worker);
+        } catch (...) {
+            lock.lock();
+            if (!failure) failure = std::current_exception();
+            stop = true;
+            changed.notify_all();
+            return false;
+        }
+        lock.lock();
+        done[static_cast<size_t>(job % ahead)] = 1;
+        changed.notify_all();
+        return true;
+    };
     const auto work = [&](int worker) {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock,
-                         [&] { return stop || nextJob >= count || nextJob < nextTake + ahead; });
-            if (stop || nextJob >= count) return;
-            const int64_t job = nextJob++;
-            lock.unlock();
-            try {
-                run(job, worker);
-            } catch (...) {
-                lock.lock();
-                if (!failure) failure = std::current_exception();
-                stop = true;
-                changed.notify_all();
-                return;
-            }
-            lock.lock();
-            done[static_cast<size_t>(job % ahead)] = 1;
-            changed.notify_all();
+            changed.wait(lock, [&] { return stop || nextJob >= count || canStart(); });
+            if (stop || nextJob >= count || !runNext(lock, worker)) return;
         }
     };
     std::vector<std::thread> threads;
@@ -99,23 +105,10 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
             const auto slot = static_cast<size_t>(nextTake % ahead);
             // While the job to take next runs, the caller runs one too, when
             // one is waiting to start within the window.
-            const auto canStart = [&] { return nextJob < count && nextJob < nextTake + ahead; };
             changed.wait(lock, [&] { return stop || done[slot] != 0 || canStart(); });
             if (stop) break;
             if (done[slot] == 0) {
-                const int64_t job = nextJob++;
-                lock.unlock();
-                try {
-                    run(job, workers_);
-                } catch (...) {
-                    lock.lock();
-                    if (!failure) failure = std::current_exception();
-                    stop = true;
-                    break;
-                }
-                lock.lock();
-                done[static_cast<size_t>(job % ahead)] = 1;
-                changed.notify_all();
+                if (!runNext(lock, workers_)) break;
                 continue;
             }
             lock.unlock();
