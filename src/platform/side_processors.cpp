@@ -1,6 +1,7 @@
 #include "platform/side_processors.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -13,9 +14,20 @@
 
 namespace orvante {
 
-SideProcessors::SideProcessors()
-    : workers_(
-          std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMostWorkers)) {}
+namespace {
+
+// The processors the process may run on: those its affinity allows (a
+// container or taskset may allow fewer than the host has).
+int UsableProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+SideProcessors::SideProcessors() : workers_(std::clamp(UsableProcessors() - 1, 0, kMostWorkers)) {}
 
 void SideProcessors::SetWorkers(int workers) {
     workers_ = std::clamp(workers, 0, kMostWorkers);

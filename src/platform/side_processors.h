@@ -12,8 +12,8 @@ namespace orvante {
 // everything the PC holds is only ever touched there.
 class SideProcessors {
 public:
-    // As many workers as the host has processors beside the PC's, at most
-    // kMostWorkers (more only contend for the memory they all read).
+    // As many workers as the process may use processors beside the PC's,
+    // at most kMostWorkers (more only contend for the memory they all read).
     SideProcessors();
 
     static constexpr int kMostWorkers = 6;

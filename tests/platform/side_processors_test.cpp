@@ -1,6 +1,9 @@
 // The host's side processors: jobs run on them side by side, their results
 // are taken in order on the caller's processor, never too many ahead.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -127,6 +130,34 @@ TEST(SideProcessors, AJobsExceptionReachesTheCallerOnceEveryWorkerStopped) {
                  std::runtime_error);
     EXPECT_EQ(running.load(), 0);
     EXPECT_LE(most.load(), 3 + 1);  // the three workers and the caller
+}
+
+// A process allowed one processor lends none, one allowed two lends one
+// (asked in a child, whose affinity is its own).
+TEST(SideProcessors, WorkersFollowTheProcessorsTheProcessMayUse) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    for (const size_t usable : {size_t{1}, size_t{2}}) {
+        if (cpus.size() < usable) continue;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            cpu_set_t only;
+            CPU_ZERO(&only);
+            for (size_t k = 0; k < usable; ++k)
+                CPU_SET(cpus[k], &only);
+            if (::sched_setaffinity(0, sizeof only, &only) != 0) ::_exit(100);
+            ::_exit(SideProcessors().Workers());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(usable) - 1) << usable << " allowed";
+    }
 }
 
 TEST(SideProcessors, WorkersAreKeptWithinTheirLimits) {
