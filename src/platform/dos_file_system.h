@@ -1,71 +1,18 @@
 #pragma once
-#include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/dos_failures.h"
+#include "platform/dos_handles.h"
+#include "platform/dos_paths.h"
+#include "platform/dos_results.h"
+#include "platform/dos_searches.h"
 #include "platform/machine.h"
 
 namespace orvante {
-
-// The answer of a DOS service: DOS's error number (0 when the request
-// succeeded) and the value it gives back on success.
-template <class T>
-struct DosResult {
-    uint16_t error = 0;
-    T value{};
-    bool Ok() const { return error == 0; }
-};
-
-// DOS error numbers as the services give them.
-namespace dos_error {
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kInvalidAccessCode = 12;
-constexpr uint16_t kInvalidDrive = 15;
-constexpr uint16_t kNoMoreFiles = 18;
-constexpr uint16_t kFailOnCriticalError = 83;  // the critical-error handler answered fail
-constexpr uint16_t kNegativeSeek = 131;
-}  // namespace dos_error
-
-// Critical-error numbers a device failure raises through vector 24h.
-namespace critical_error {
-constexpr uint8_t kDriveNotReady = 2;
-constexpr uint8_t kReadFault = 11;
-constexpr uint8_t kGeneralFailure = 12;
-}  // namespace critical_error
-
-// File attributes, as DOS gives them in the find result and takes them as the
-// search attributes of find first.
-namespace file_attribute {
-constexpr uint8_t kReadOnly = 0x01;
-constexpr uint8_t kHidden = 0x02;
-constexpr uint8_t kSystem = 0x04;
-constexpr uint8_t kVolumeLabel = 0x08;
-constexpr uint8_t kDirectory = 0x10;
-constexpr uint8_t kArchive = 0x20;
-}  // namespace file_attribute
-
-// The 43-byte find result in the disk transfer area, laid out as DOS lays it.
-// Bytes 0 to 20 are the search's own state, which find next reads back.
-namespace find_result {
-constexpr size_t kSize = 43;
-constexpr size_t kAttribute = 21;  // 1 byte
-constexpr size_t kTime = 22;       // 16 bits: hours, minutes, seconds / 2
-constexpr size_t kDate = 24;       // 16 bits: years since 1980, month, day
-constexpr size_t kFileSize = 26;   // 32 bits; larger files read 0FFFFFFFFh
-constexpr size_t kName = 30;       // up to 12 characters and a zero byte
-}  // namespace find_result
 
 // DOS's file services on the host file system, named after the INT 21h
 // functions they stand for.
@@ -88,10 +35,14 @@ constexpr size_t kName = 30;       // up to 12 characters and a zero byte
 // and follows the handler's answer: ignore completes the request as if it had
 // succeeded (a read then gives no bytes and leaves the position), retry tries
 // again, fail gives error 83, abort ends the program.
+//
+// The services take the path apart and hand the request to the part that
+// keeps what it concerns: DosPaths (the current directory, and the host file
+// or folder a path names), DosHandles (open files and their read buffers),
+// DosSearches (find first and next); DosFailures reports their failures.
 class DosFileSystem {
 public:
     explicit DosFileSystem(Machine& machine);
-    ~DosFileSystem();
     DosFileSystem(const DosFileSystem&) = delete;
     DosFileSystem& operator=(const DosFileSystem&) = delete;
 
@@ -104,18 +55,7 @@ public:
     // the count read, 0 at the end of the file.
     DosResult<uint16_t> Read(uint16_t handle, std::span<uint8_t> into) {
         pc_.NoteWork();
-        // Inline for the common case, a read the handle's buffer serves
-        // whole: the reader asks for one short line at a time.
-        const size_t want = into.size();
-        if (OpenHandle* h = BufferServing(handle); h != nullptr && want - 1 < 0xFFFF) [[likely]] {
-            const auto offset = static_cast<size_t>(h->position - h->bufferStart);
-            if (offset + want <= h->bufferLength) [[likely]] {
-                std::memcpy(into.data(), h->buffer.data() + offset, want);
-                h->position += static_cast<int64_t>(want);
-                return {0, static_cast<uint16_t>(want)};
-            }
-        }
-        return ReadThroughHost(handle, into);
+        return handles_.Read(handle, into);
     }
     // Not a DOS function: the bytes from the position on that the handle's
     // read buffer holds and that a read would now take without asking the
@@ -123,28 +63,13 @@ public:
     // stays. The line reader looks for a line's end in place, then moves on.
     std::span<const uint8_t> BufferedBytes(uint16_t handle) {
         pc_.NoteWork();
-        if (const OpenHandle* h = BufferServing(handle)) [[likely]] {
-            const auto offset = static_cast<size_t>(h->position - h->bufferStart);
-            return {h->buffer.data() + offset, h->bufferLength - offset};
-        }
-        return {};
+        return handles_.BufferedBytes(handle);
     }
     // Not a DOS function: reads a handle's file for a side processor. It
     // reads at the offsets asked, without the handle's position or read
     // buffer, so it may run beside the PC's own reads of the file; the PC
     // keeps the handle open while it is used.
-    class SideReader {
-    public:
-        // Up to into.size() bytes at offset: the count read, fewer only at
-        // the end of the file; -1 when the host fails.
-        int64_t ReadAt(int64_t offset, std::span<uint8_t> into) const;
-
-    private:
-        friend class DosFileSystem;
-        SideReader(int fd, std::atomic<uint64_t>& calls) : fd_(fd), calls_(&calls) {}
-        int fd_;
-        std::atomic<uint64_t>* calls_;
-    };
+    using SideReader = DosSideReader;
     // The reader for an open file's handle; none for another handle.
     std::optional<SideReader> SideReaderFor(uint16_t handle);
     // Not a DOS function: the file's size as the handle last saw it on the
@@ -157,18 +82,7 @@ public:
     // start is not.
     DosResult<int64_t> MoveFilePointer(uint16_t handle, uint8_t method, int64_t offset) {
         pc_.NoteWork();
-        // Methods 0 and 1 only set the position: inline, so that the reader's
-        // step back after each line costs no call.
-        if (method <= 1 && handle < kHandleCount && handles_[handle]) [[likely]] {
-            OpenHandle& h = *handles_[handle];
-            const int64_t from = method == 0 ? 0 : h.position;
-            int64_t to = 0;
-            if (!__builtin_add_overflow(from, offset, &to) && to >= 0) [[likely]] {
-                h.position = to;
-                return {0, to};
-            }
-        }
-        return MoveThroughHost(handle, method, offset);
+        return handles_.Move(handle, method, offset);
     }
 
     // 19h: 0 for A.
@@ -207,56 +121,22 @@ public:
 
     // For the tests: the next read from the host fails as the device would,
     // so that the read-fault path (critical error 11) can be taken.
-    void InjectReadFault() { readFaultPending_ = true; }
+    void InjectReadFault() { handles_.InjectReadFault(); }
     // For the tests and benchmarks: how many calls went to the host.
-    uint64_t HostCalls() const { return hostCalls_ + sideCalls_.load(std::memory_order_relaxed); }
+    uint64_t HostCalls() const { return hostCalls_ + handles_.SideCalls(); }
 
 private:
-    static constexpr uint16_t kHandleCount = 20;  // DOS's default FILES per program
+    // A request on A: or B:, drives with no disk, goes no further: the
+    // critical error's handler decides, and ignore gives the request's
+    // error `ignored` (0: success). Nothing for another drive.
+    std::optional<uint16_t> OnDriveWithoutDisk(int drive, uint16_t ignored);
 
-    // An open file: its host descriptor, position and read buffer.
-    struct OpenHandle {
-        // Declared, so that the handle is known to be default-constructible
-        // before this class is complete.
-        OpenHandle() noexcept {}
-        int fd = -1;
-        int64_t position = 0;
-        // The read buffer: bytes of the file from bufferStart, as they were
-        // when they were read or last checked. A check is due when the
-        // program has polled the host since (it may have waited while
-        // someone changed the file).
-        std::vector<uint8_t> buffer;
-        int64_t bufferStart = 0;
-        size_t bufferLength = 0;
-        uint64_t checkedAtPoll = 0;
-        int64_t mtimeSeconds = 0;
-        int64_t mtimeNanos = 0;
-        // The file's size as the host last gave it or a read showed it.
-        int64_t knownSize = 0;
-    };
-
-    // The open handle whose buffer holds the byte at its position and is
-    // known to be current; nullptr when a read must go to the host first.
-    OpenHandle* BufferServing(uint16_t handle) {
-        if (handle >= kHandleCount || !handles_[handle] || readFaultPending_) return nullptr;
-        OpenHandle& h = *handles_[handle];
-        const int64_t offset = h.position - h.bufferStart;
-        if (h.checkedAtPoll != pc_.PollCount() || offset < 0 ||
-            static_cast<uint64_t>(offset) >= h.bufferLength)
-            return nullptr;
-        return &h;
-    }
-    DosResult<uint16_t> ReadThroughHost(uint16_t handle, std::span<uint8_t> into);
-    DosResult<int64_t> MoveThroughHost(uint16_t handle, uint8_t method, int64_t offset);
-
-    struct Impl;
     Machine& pc_;
-    std::array<std::optional<OpenHandle>, kHandleCount> handles_;
-    std::unique_ptr<Impl> impl_;
-    bool readFaultPending_ = false;
     uint64_t hostCalls_ = 0;
-    std::atomic<uint64_t> sideCalls_{0};  // the side readers'
-    friend struct Impl;
+    DosFailures failures_;
+    DosPaths paths_;
+    DosHandles handles_;
+    DosSearches searches_;
 };
 
 }  // namespace orvante

@@ -1,0 +1,293 @@
+#include "platform/dos_handles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "platform/dos_failures.h"
+
+namespace orvante {
+
+namespace {
+
+constexpr size_t kReadBufferSize = 64 * 1024;
+// A read at least this large that the buffer does not serve goes past it.
+constexpr size_t kDirectReadBytes = 32 * 1024;
+
+struct HostRead {
+    size_t count = 0;
+    bool atEnd = false;  // the host said end of file
+    int error = 0;       // the host's errno when it failed
+};
+
+// Reads the file at offset into the bytes until they are full, the file
+// ends, or at least `enough` have come (a short read need not mean the end).
+// The host refuses a read whose end would pass the largest position; nothing
+// is there anyway, so that is where reading stops. Every call to the host is
+// counted.
+template <class Counter>
+HostRead ReadFromHost(int fd, int64_t offset, std::span<uint8_t> into, size_t enough,
+                      Counter& calls) {
+    HostRead out;
+    while (out.count < into.size()) {
+        const int64_t at = offset + static_cast<int64_t>(out.count);
+        const size_t room = static_cast<size_t>(
+            std::min<uint64_t>(into.size() - out.count,
+                               static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - at)));
+        if (room == 0) break;
+        ++calls;
+        const ssize_t n = ::pread(fd, into.data() + out.count, room, static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.error = errno;
+            return out;
+        }
+        if (n == 0) {
+            out.atEnd = true;
+            break;
+        }
+        out.count += static_cast<size_t>(n);
+        if (out.count >= enough) break;
+    }
+    return out;
+}
+
+// A read from at gave got bytes, and reached the end of the file when
+// atEnd: the file is at least that long, and no longer when it ended.
+void NoteReadReach(int64_t& knownSize, int64_t at, size_t got, bool atEnd) {
+    const int64_t reach = at + static_cast<int64_t>(got);
+    if (atEnd || reach > knownSize) knownSize = reach;
+}
+
+uint16_t OpenErrorOf(int error) {
+    switch (error) {
+        case ENOENT:
+            return dos_error::kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return dos_error::kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return dos_error::kTooManyOpenFiles;
+        default:
+            return dos_error::kAccessDenied;
+    }
+}
+
+}  // namespace
+
+int64_t DosSideReader::ReadAt(int64_t offset, std::span<uint8_t> into) const {
+    const HostRead read = ReadFromHost(fd_, offset, into, into.size(), *calls_);
+    return read.error != 0 ? -1 : static_cast<int64_t>(read.count);
+}
+
+DosHandles::DosHandles(Machine& pc, DosFailures& failures, uint64_t& hostCalls)
+    : pc_(pc), failures_(failures), hostCalls_(hostCalls) {}
+
+DosHandles::~DosHandles() {
+    for (auto& h : handles_) {
+        if (h) ::close(h->fd);
+    }
+}
+
+DosResult<uint16_t> DosHandles::Open(const std::string& hostPath) {
+    uint16_t slot = kStandard;
+    while (slot < kCount && handles_[slot])
+        ++slot;
+    if (slot == kCount) return {failures_.Fail(dos_error::kTooManyOpenFiles), 0};
+
+    // Without blocking, so that a FIFO or a device cannot hang the open; only
+    // a regular file is kept.
+    ++hostCalls_;
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {failures_.Fail(OpenErrorOf(errno)), 0};
+    struct stat st {};
+    ++hostCalls_;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {failures_.Fail(dos_error::kAccessDenied), 0};
+    }
+    ++hostCalls_;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    auto& h = handles_[slot].emplace();
+    h.fd = fd;
+    h.mtimeSeconds = st.st_mtim.tv_sec;
+    h.mtimeNanos = st.st_mtim.tv_nsec;
+    h.knownSize = st.st_size;
+    return {0, slot};
+}
+
+uint16_t DosHandles::Close(uint16_t handle) {
+    if (IsStandard(handle)) {
+        standardOpen_[handle] = false;
+        return 0;
+    }
+    auto* h = HandleOf(handle);
+    if (h == nullptr) return failures_.Fail(dos_error::kInvalidHandle);
+    ++hostCalls_;
+    ::close(h->fd);
+    handles_[handle].reset();
+    return 0;
+}
+
+std::optional<DosSideReader> DosHandles::SideReaderFor(uint16_t handle) {
+    auto* h = IsStandard(handle) ? nullptr : HandleOf(handle);
+    if (h == nullptr) return std::nullopt;
+    return DosSideReader(h->fd, sideCalls_);
+}
+
+// Takes in what the host says of the file: its size, and whether the
+// buffer still holds its bytes. The buffer is dropped when the file was
+// written since it was filled, and when the file shrank, which may have
+// been cut and written again within one tick of the clock that stamps it.
+void DosHandles::NoteHostState(OpenHandle& h, const struct stat& st) {
+    const bool written = st.st_mtim.tv_sec != h.mtimeSeconds || st.st_mtim.tv_nsec != h.mtimeNanos;
+    if (written || st.st_size < h.knownSize) h.bufferLength = 0;
+    h.knownSize = st.st_size;
+}
+
+bool DosHandles::CheckBuffer(OpenHandle& h) {
+    struct stat st {};
+    ++hostCalls_;
+    if (::fstat(h.fd, &st) != 0) return false;
+    h.checkedAtPoll = pc_.PollCount();
+    NoteHostState(h, st);
+    return true;
+}
+
+// Reads the file from the position straight into the caller's bytes, past
+// the buffer, which is dropped: a large read would only replace it, and
+// copying it there first costs a pass over the bytes. The count read, fewer
+// than asked only at the end of the file, or a host errno.
+DosResult<size_t> DosHandles::ReadDirect(OpenHandle& h, std::span<uint8_t> into) {
+    h.bufferLength = 0;
+    const HostRead read = ReadFromHost(h.fd, h.position, into, into.size(), hostCalls_);
+    if (read.error != 0) return {static_cast<uint16_t>(read.error), 0};
+    NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
+    return {0, read.count};
+}
+
+// Reads the file from the position into the buffer: the count read, or a
+// host errno.
+DosResult<size_t> DosHandles::Fill(OpenHandle& h, size_t atLeast) {
+    h.bufferLength = 0;
+    if (h.buffer.size() < std::max(kReadBufferSize, atLeast))
+        h.buffer.resize(std::max(kReadBufferSize, atLeast));
+    struct stat st {};
+    ++hostCalls_;
+    if (::fstat(h.fd, &st) == 0) {
+        h.mtimeSeconds = st.st_mtim.tv_sec;
+        h.mtimeNanos = st.st_mtim.tv_nsec;
+        h.knownSize = st.st_size;
+    }
+    const HostRead read = ReadFromHost(h.fd, h.position, h.buffer, atLeast, hostCalls_);
+    if (read.error != 0) return {static_cast<uint16_t>(read.error), 0};
+    NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
+    h.bufferStart = h.position;
+    h.bufferLength = read.count;
+    h.checkedAtPoll = pc_.PollCount();
+    return {0, read.count};
+}
+
+DosResult<uint16_t> DosHandles::ReadThroughHost(uint16_t handle, std::span<uint8_t> into) {
+    if (IsStandard(handle)) return {0, 0};  // the devices have no input for us
+    OpenHandle* h = HandleOf(handle);
+    if (h == nullptr) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+    const size_t want = std::min<size_t>(into.size(), 0xFFFF);
+    if (want == 0) return {0, 0};
+
+    for (int attempt = 0;; ++attempt) {
+        if (readFaultPending_) {
+            readFaultPending_ = false;
+            const DosFailures::Answer a = failures_.Critical(critical_error::kReadFault);
+            // Ignoring a read fault completes the read with nothing read:
+            // bytes the device never delivered are not made up.
+            if (a == DosFailures::Answer::Ignore) return {0, 0};
+            if (a == DosFailures::Answer::Fail || attempt >= DosFailures::kRetryLimit)
+                return {failures_.Fail(dos_error::kFailOnCriticalError), 0};
+            continue;
+        }
+        // Measured from the buffer's start, so that a position near the
+        // largest one cannot overflow.
+        const auto holds = [&] {
+            return h->position >= h->bufferStart &&
+                   static_cast<uint64_t>(h->position - h->bufferStart) + want <= h->bufferLength;
+        };
+        bool served = holds();
+        if (served && h->checkedAtPoll != pc_.PollCount()) {
+            if (!CheckBuffer(*h)) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+            served = holds();
+        }
+        if (!served) {
+            // A large read goes straight to the caller's bytes; a small one
+            // fills the buffer and is served from it below.
+            const bool direct = want >= kDirectReadBytes;
+            const auto read = direct ? ReadDirect(*h, into.first(want)) : Fill(*h, want);
+            if (!read.Ok()) {
+                if (read.error == EIO) {
+                    readFaultPending_ = true;  // raised at the top of the loop
+                    continue;
+                }
+                return {failures_.Fail(read.error == EBADF ? dos_error::kInvalidHandle
+                                                           : dos_error::kAccessDenied),
+                        0};
+            }
+            if (direct) {
+                h->position += static_cast<int64_t>(read.value);
+                return {0, static_cast<uint16_t>(read.value)};
+            }
+        }
+        const auto offset = static_cast<size_t>(h->position - h->bufferStart);
+        const size_t count = std::min(want, h->bufferLength - std::min(offset, h->bufferLength));
+        if (count > 0) std::memcpy(into.data(), h->buffer.data() + offset, count);
+        h->position += static_cast<int64_t>(count);
+        return {0, static_cast<uint16_t>(count)};
+    }
+}
+
+DosResult<int64_t> DosHandles::KnownSize(uint16_t handle) {
+    if (IsStandard(handle)) return {0, 0};
+    OpenHandle* h = HandleOf(handle);
+    if (h == nullptr) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+    if (h->checkedAtPoll != pc_.PollCount() && !CheckBuffer(*h))
+        return {failures_.Fail(dos_error::kInvalidHandle), 0};
+    return {0, h->knownSize};
+}
+
+DosResult<int64_t> DosHandles::MoveThroughHost(uint16_t handle, uint8_t method, int64_t offset) {
+    if (IsStandard(handle)) return {0, 0};
+    OpenHandle* h = HandleOf(handle);
+    if (h == nullptr) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+    int64_t from = 0;
+    switch (method) {
+        case 0:
+            break;
+        case 1:
+            from = h->position;
+            break;
+        case 2: {
+            struct stat st {};
+            ++hostCalls_;
+            if (::fstat(h->fd, &st) != 0) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+            from = st.st_size;
+            // The size is fresh: the buffer may as well be checked with it.
+            NoteHostState(*h, st);
+            break;
+        }
+        default:
+            return {failures_.Fail(dos_error::kInvalidFunction), 0};
+    }
+    if ((offset > 0 && from > std::numeric_limits<int64_t>::max() - offset) || from + offset < 0) {
+        return {failures_.Fail(dos_error::kNegativeSeek), 0};
+    }
+    h->position = from + offset;
+    return {0, h->position};
+}
+
+}  // namespace orvante
