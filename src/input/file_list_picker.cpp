@@ -5,17 +5,13 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/direct_video.h"
 #include "screen/string_access.h"
 
 namespace orvante {
 
 namespace {
-
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanDown = 80;
 
 constexpr int kNameWidth = 12;
 constexpr int kPageRows = 7;
@@ -119,17 +115,17 @@ struct Picker {
     // is not drawn again.
     bool Move(uint8_t scan) {
         switch (scan) {
-            case kScanDown:
+            case scan::kDown:
                 if (current == count) return false;
                 ++current;
                 if (current - top >= kPageSlots) top += kPageRows;
                 return true;
-            case kScanUp:
+            case scan::kUp:
                 if (current == 1) return false;
                 --current;
                 if (current < top) top -= kPageRows;
                 return true;
-            case kScanLeft:
+            case scan::kLeft:
                 if (current <= kPageRows) {
                     current = 1;
                     top = 1;
@@ -138,7 +134,7 @@ struct Picker {
                     if (current < top) top -= kPageRows;
                 }
                 return true;
-            case kScanRight:
+            case scan::kRight:
                 current = std::min(current + kPageRows, count);
                 if (current - top >= kPageSlots) top += kPageRows;
                 return true;
@@ -148,7 +144,7 @@ struct Picker {
 };
 
 bool IsArrow(uint8_t scan) {
-    return scan == kScanUp || scan == kScanDown || scan == kScanLeft || scan == kScanRight;
+    return scan == scan::kUp || scan == scan::kDown || scan == scan::kLeft || scan == scan::kRight;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/direct_video.h"
 #include "screen/string_access.h"
 
@@ -12,15 +13,6 @@ namespace {
 
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kBackspace = 8;
-
-constexpr uint8_t kScanAltR = 19;
-constexpr uint8_t kScanAltC = 46;
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanInsert = 82;
-constexpr uint8_t kScanDelete = 83;
 
 uint8_t Fold(const LineEditorState& s, uint8_t ch) {
     return s.UpperCase == 1 && ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
@@ -118,28 +110,28 @@ public:
                 return ch;
             } else {
                 switch (key.scan) {
-                    case kScanLeft:
-                        if (column_ == s_.FirstColumn) return -kScanLeft;
+                    case scan::kLeft:
+                        if (column_ == s_.FirstColumn) return -scan::kLeft;
                         --column_;
                         break;
-                    case kScanRight:
-                        if (column_ == s_.LastColumn) return -kScanRight;
+                    case scan::kRight:
+                        if (column_ == s_.LastColumn) return -scan::kRight;
                         ++column_;
                         break;
-                    case kScanHome:
+                    case scan::kHome:
                         column_ = s_.FirstColumn;
                         break;
-                    case kScanEnd:
+                    case scan::kEnd:
                         column_ = EndColumn();
                         break;
-                    case kScanDelete:
+                    case scan::kDelete:
                         ShiftLeft();
                         break;
-                    case kScanInsert:
+                    case scan::kInsert:
                         s_.InsertFlag = s_.InsertFlag == 1 ? 0 : 1;
                         next = Next::Shape;
                         break;
-                    case kScanAltC: {
+                    case scan::kAltC: {
                         FarPointer at = Cell(s_.FirstColumn);
                         VideoFillCells(pc_, at,
                                        static_cast<uint16_t>(s_.EditAttribute << 8 | kBlank),
@@ -147,7 +139,7 @@ public:
                         column_ = s_.FirstColumn;
                         break;
                     }
-                    case kScanAltR:
+                    case scan::kAltR:
                         WriteFromText(text);
                         next = Next::Key;
                         break;

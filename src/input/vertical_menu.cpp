@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/direct_video.h"
 #include "screen/mouse_cursor.h"
 #include "screen/string_access.h"
@@ -10,13 +11,6 @@
 namespace orvante {
 
 namespace {
-
-constexpr uint8_t kScanHome = 0x47;
-constexpr uint8_t kScanUp = 0x48;
-constexpr uint8_t kScanPgUp = 0x49;
-constexpr uint8_t kScanEnd = 0x4F;
-constexpr uint8_t kScanDown = 0x50;
-constexpr uint8_t kScanPgDn = 0x51;
 
 constexpr uint16_t kLeftButton = 1;
 constexpr uint16_t kRightButton = 2;
@@ -76,7 +70,7 @@ KeyOutcome MoveByKey(Menu& m, Keystroke key, int16_t& result) {
         return KeyOutcome::Ends;
     }
     switch (key.scan) {
-        case kScanDown:
+        case scan::kDown:
             if (m.current == m.count) return KeyOutcome::Unchanged;
             ++m.current;
             if (m.current > m.last) {
@@ -84,7 +78,7 @@ KeyOutcome MoveByKey(Menu& m, Keystroke key, int16_t& result) {
                 ++m.last;
             }
             return KeyOutcome::Moved;
-        case kScanUp:
+        case scan::kUp:
             if (m.current == 1) return KeyOutcome::Unchanged;
             --m.current;
             if (m.current < m.first) {
@@ -92,17 +86,17 @@ KeyOutcome MoveByKey(Menu& m, Keystroke key, int16_t& result) {
                 --m.last;
             }
             return KeyOutcome::Moved;
-        case kScanHome:
+        case scan::kHome:
             m.current = 1;
             m.last = static_cast<uint16_t>(m.last - (m.first - 1));
             m.first = 1;
             return KeyOutcome::Moved;
-        case kScanEnd:
+        case scan::kEnd:
             m.current = m.count;
             m.first = static_cast<uint16_t>(m.first + (m.count - m.last));
             m.last = m.count;
             return KeyOutcome::Moved;
-        case kScanPgUp: {
+        case scan::kPgUp: {
             // A full window, or what is left above it.
             auto h = static_cast<uint16_t>(m.last - m.first + 1);
             if (h >= m.first) h = static_cast<uint16_t>(m.first - 1);
@@ -111,7 +105,7 @@ KeyOutcome MoveByKey(Menu& m, Keystroke key, int16_t& result) {
             m.last = static_cast<uint16_t>(m.last - h);
             return KeyOutcome::Moved;
         }
-        case kScanPgDn: {
+        case scan::kPgDn: {
             auto h = static_cast<uint16_t>(m.last - m.first + 1);
             if (m.last + h > m.count) h = static_cast<uint16_t>(m.count - m.last);
             m.current = static_cast<uint16_t>(m.current + h);

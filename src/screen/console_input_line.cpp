@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "screen/console_state.h"
 
@@ -13,21 +14,14 @@ namespace {
 
 constexpr size_t kLongestLine = 255;
 
-namespace Scan {
-constexpr uint8_t F1 = 59, F10 = 68, F11 = 133, F12 = 134;
-constexpr uint8_t ShiftF1 = 84, AltF10 = 113, ShiftF11 = 135, AltF12 = 140;
-constexpr uint8_t Home = 71, Left = 75, Right = 77, End = 79, Ins = 82, Del = 83;
-constexpr uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117;
-}  // namespace Scan
-
 bool IsWordCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool IsFunctionKey(uint8_t scan) {
-    return (scan >= Scan::F1 && scan <= Scan::F10) || scan == Scan::F11 || scan == Scan::F12 ||
-           (scan >= Scan::ShiftF1 && scan <= Scan::AltF10) ||
-           (scan >= Scan::ShiftF11 && scan <= Scan::AltF12);
+    return (scan >= scan::kF1 && scan <= scan::kF10) || scan == scan::kF11 || scan == scan::kF12 ||
+           (scan >= scan::kShiftF1 && scan <= scan::kAltF10) ||
+           (scan >= scan::kShiftF11 && scan <= scan::kAltF12);
 }
 
 // The control characters that are typed into the line like any other.
@@ -121,13 +115,13 @@ private:
     void ObeyExtended(uint8_t scan) {
         if (IsFunctionKey(scan)) return;
         switch (scan) {
-            case Scan::Del:
+            case scan::kDelete:
                 return Delete(position_);
-            case Scan::Left:
+            case scan::kLeft:
                 EndInsert();
                 if (position_ > 0) MoveTo(position_ - 1);
                 return;
-            case Scan::Right:
+            case scan::kRight:
                 EndInsert();
                 if (position_ == line_.size()) {
                     if (line_.size() >= kLongestLine) return Bell();
@@ -135,17 +129,17 @@ private:
                     Draw(position_);
                 }
                 return MoveTo(position_ + 1);
-            case Scan::CtrlLeft:
+            case scan::kCtrlLeft:
                 return EndInsert(), WordLeft();
-            case Scan::CtrlRight:
+            case scan::kCtrlRight:
                 return EndInsert(), WordRight();
-            case Scan::Home:
+            case scan::kHome:
                 return EndInsert(), MoveTo(0);
-            case Scan::End:
+            case scan::kEnd:
                 return EndInsert(), MoveTo(line_.size());
-            case Scan::CtrlEnd:
+            case scan::kCtrlEnd:
                 return EndInsert(), Truncate(position_);
-            case Scan::Ins:
+            case scan::kInsert:
                 return ToggleInsert();
             default:
                 return Bell();  // Up, Down and the other extended keys

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/character_rom.h"
+#include "platform/scan_codes.h"
 
 namespace orvante {
 
@@ -54,32 +55,37 @@ struct KeyRow {
 constexpr Keystroke Ext(uint8_t scan) {
     return {0, scan};
 }
+// F1 to F10 (index 0 to 9): each shift state's codes run on from its F1.
+constexpr std::array<Keystroke, kModifierCount> FunctionKeys(int index) {
+    const auto from = [index](uint8_t f1) { return Ext(static_cast<uint8_t>(f1 + index)); };
+    return {from(scan::kF1), from(scan::kShiftF1), from(scan::kCtrlF1), from(scan::kAltF1)};
+}
 
 constexpr std::array<KeyRow, 24> kNamedKeys = {{
-    {NamedKey::Up, {Ext(72), Ext(72), kDropped, kDropped}},
-    {NamedKey::Down, {Ext(80), Ext(80), kDropped, kDropped}},
-    {NamedKey::Left, {Ext(75), Ext(75), Ext(115), kDropped}},
-    {NamedKey::Right, {Ext(77), Ext(77), Ext(116), kDropped}},
-    {NamedKey::Home, {Ext(71), Ext(71), Ext(119), kDropped}},
-    {NamedKey::End, {Ext(79), Ext(79), Ext(117), kDropped}},
-    {NamedKey::PageUp, {Ext(73), Ext(73), Ext(132), kDropped}},
-    {NamedKey::PageDown, {Ext(81), Ext(81), Ext(118), kDropped}},
-    {NamedKey::Insert, {Ext(82), Ext(82), kDropped, kDropped}},
-    {NamedKey::Delete, {Ext(83), Ext(83), kDropped, kDropped}},
-    {NamedKey::F1, {Ext(59), Ext(84), Ext(94), Ext(104)}},
-    {NamedKey::F2, {Ext(60), Ext(85), Ext(95), Ext(105)}},
-    {NamedKey::F3, {Ext(61), Ext(86), Ext(96), Ext(106)}},
-    {NamedKey::F4, {Ext(62), Ext(87), Ext(97), Ext(107)}},
-    {NamedKey::F5, {Ext(63), Ext(88), Ext(98), Ext(108)}},
-    {NamedKey::F6, {Ext(64), Ext(89), Ext(99), Ext(109)}},
-    {NamedKey::F7, {Ext(65), Ext(90), Ext(100), Ext(110)}},
-    {NamedKey::F8, {Ext(66), Ext(91), Ext(101), Ext(111)}},
-    {NamedKey::F9, {Ext(67), Ext(92), Ext(102), Ext(112)}},
-    {NamedKey::F10, {Ext(68), Ext(93), Ext(103), Ext(113)}},
+    {NamedKey::Up, {Ext(scan::kUp), Ext(scan::kUp), kDropped, kDropped}},
+    {NamedKey::Down, {Ext(scan::kDown), Ext(scan::kDown), kDropped, kDropped}},
+    {NamedKey::Left, {Ext(scan::kLeft), Ext(scan::kLeft), Ext(scan::kCtrlLeft), kDropped}},
+    {NamedKey::Right, {Ext(scan::kRight), Ext(scan::kRight), Ext(scan::kCtrlRight), kDropped}},
+    {NamedKey::Home, {Ext(scan::kHome), Ext(scan::kHome), Ext(scan::kCtrlHome), kDropped}},
+    {NamedKey::End, {Ext(scan::kEnd), Ext(scan::kEnd), Ext(scan::kCtrlEnd), kDropped}},
+    {NamedKey::PageUp, {Ext(scan::kPgUp), Ext(scan::kPgUp), Ext(scan::kCtrlPgUp), kDropped}},
+    {NamedKey::PageDown, {Ext(scan::kPgDn), Ext(scan::kPgDn), Ext(scan::kCtrlPgDn), kDropped}},
+    {NamedKey::Insert, {Ext(scan::kInsert), Ext(scan::kInsert), kDropped, kDropped}},
+    {NamedKey::Delete, {Ext(scan::kDelete), Ext(scan::kDelete), kDropped, kDropped}},
+    {NamedKey::F1, FunctionKeys(0)},
+    {NamedKey::F2, FunctionKeys(1)},
+    {NamedKey::F3, FunctionKeys(2)},
+    {NamedKey::F4, FunctionKeys(3)},
+    {NamedKey::F5, FunctionKeys(4)},
+    {NamedKey::F6, FunctionKeys(5)},
+    {NamedKey::F7, FunctionKeys(6)},
+    {NamedKey::F8, FunctionKeys(7)},
+    {NamedKey::F9, FunctionKeys(8)},
+    {NamedKey::F10, FunctionKeys(9)},
     {NamedKey::F11, {kDropped, kDropped, kDropped, kDropped}},
     {NamedKey::F12, {kDropped, kDropped, kDropped, kDropped}},
     {NamedKey::Center, {kDropped, kDropped, kDropped, kDropped}},
-    {NamedKey::BackTab, {Ext(15), Ext(15), Ext(15), Ext(15)}},
+    {NamedKey::BackTab, {Ext(scan::kTab), Ext(scan::kTab), Ext(scan::kTab), Ext(scan::kTab)}},
 }};
 
 // CSI n ~ (xterm, tmux, PuTTY, the Linux console; rxvt also ends them in
@@ -138,11 +144,11 @@ std::optional<Keystroke> ControlKey(uint8_t byte) {
             return Ext(3);  // Ctrl+2 (Ctrl+@, Ctrl+Space)
         case 0x08:
         case 0x7F:
-            return Keystroke{8, 14};
+            return Keystroke{8, scan::kBackspace};
         case 0x09:
-            return Keystroke{9, 15};
+            return Keystroke{9, scan::kTab};
         case 0x0D:
-            return Keystroke{13, 28};
+            return Keystroke{13, scan::kEnter};
         case 0x1C:
             return Keystroke{0x1C, 43};  // Ctrl+Backslash
         case 0x1D:
@@ -229,7 +235,7 @@ uint64_t InputParser::Deadline() const {
 std::vector<InputEvent> InputParser::Expire(uint64_t nowMicros) {
     std::vector<InputEvent> out;
     if (state_ == State::Ground || nowMicros < Deadline()) return out;
-    if (state_ == State::Escape) out.emplace_back(Keystroke{27, 1});
+    if (state_ == State::Escape) out.emplace_back(Keystroke{27, scan::kEscape});
     if (state_ == State::Ss3 && sequence_.empty()) out.emplace_back(Ext(24));  // Alt+O
     Reset();
     utf8Left_ = 0;
@@ -267,7 +273,7 @@ void InputParser::Byte(uint8_t byte, std::vector<InputEvent>& out) {
             } else if (byte == 'O') {
                 state_ = State::Ss3;
             } else if (byte == 0x1B) {
-                out.emplace_back(Keystroke{27, 1});  // Escape typed twice
+                out.emplace_back(Keystroke{27, scan::kEscape});  // Escape typed twice
             } else {
                 Reset();
                 if (auto key = AltKey(byte)) out.emplace_back(*key);

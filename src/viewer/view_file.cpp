@@ -1,5 +1,6 @@
 #include "viewer/view_file.h"
 
+#include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "viewer/file_changes.h"
 #include "viewer/indexer.h"
@@ -16,20 +17,6 @@ namespace {
 
 constexpr char kEscape = 27;
 
-// The keys the viewer answers, by scan code.
-enum ViewerKey : uint8_t {
-    kHome = 71,
-    kUp = 72,
-    kPgUp = 73,
-    kLeft = 75,
-    kRight = 77,
-    kEnd = 79,
-    kDown = 80,
-    kPgDn = 81,
-    kCtrlLeft = 115,
-    kF3 = 61,
-};
-
 // Indexes while no key waits; returns Escape or an extended key (code 0 and
 // the scan code). Other characters are ignored. Returns nothing when the
 // rest of the first page could be read meanwhile: it is to be shown.
@@ -44,34 +31,34 @@ std::string NextKey(Machine& pc, ViewerState& v) {
 
 void HandleKey(Machine& pc, ViewerState& v, int16_t& attr, uint8_t scan) {
     switch (scan) {
-        case kDown:
+        case scan::kDown:
             LineDown(pc, v);
             break;
-        case kPgDn:
+        case scan::kPgDn:
             PageDown(pc, v);
             break;
-        case kUp:
+        case scan::kUp:
             LineUp(pc, v);
             break;
-        case kPgUp:
+        case scan::kPgUp:
             PageUp(pc, v);
             break;
-        case kLeft:
+        case scan::kLeft:
             ScrollLeft(v);
             break;
-        case kRight:
+        case scan::kRight:
             ScrollRight(v);
             break;
-        case kCtrlLeft:
+        case scan::kCtrlLeft:
             ScrollToLeftEdge(v);
             break;
-        case kHome:
+        case scan::kHome:
             GoHome(pc, v);
             break;
-        case kEnd:
+        case scan::kEnd:
             GoEnd(pc, v);
             break;
-        case kF3:
+        case scan::kF3:
             SearchFromDialog(pc, v, attr);
             break;
         default:

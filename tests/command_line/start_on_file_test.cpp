@@ -11,6 +11,7 @@
 #include "../viewer/viewer_test_support.h"
 #include "command_line/file_argument.h"
 #include "platform/program_exit.h"
+#include "platform/scan_codes.h"
 #include "shell/shell_state.h"
 #include "shell/start_up.h"
 
@@ -18,7 +19,7 @@ namespace orvante::testing {
 namespace {
 
 const std::string kViewingTitle = "{Esc = Exit}            ORVANTE(c) VIEWING SCREEN";
-constexpr Keystroke kSpace{' ', 57};
+constexpr Keystroke kSpace{' ', scan::kSpace};
 
 bool IsViewer(const Cells& c) {
     return RowFrom(c, 1).substr(3, kViewingTitle.size()) == kViewingTitle;

@@ -8,6 +8,7 @@
 
 #include "headless/headless_host.h"
 #include "headless/screen_picture.h"
+#include "platform/scan_codes.h"
 
 namespace orvante {
 namespace {
@@ -18,14 +19,14 @@ constexpr uint8_t kList = 0x3E;
 constexpr uint8_t kBar = 0x0F;
 constexpr uint8_t kBox = 0x1E;
 
-constexpr Keystroke kEnter{13, 0x1C};
-constexpr Keystroke kEscape{27, 0x01};
-constexpr Keystroke kUp{0, 72};
-constexpr Keystroke kDown{0, 80};
-constexpr Keystroke kLeft{0, 75};
-constexpr Keystroke kRight{0, 77};
-constexpr Keystroke kF1{0, 59};
-constexpr Keystroke kHome{0, 71};
+constexpr Keystroke kEnter{13, scan::kEnter};
+constexpr Keystroke kEscape{27, scan::kEscape};
+constexpr Keystroke kUp{0, scan::kUp};
+constexpr Keystroke kDown{0, scan::kDown};
+constexpr Keystroke kLeft{0, scan::kLeft};
+constexpr Keystroke kRight{0, scan::kRight};
+constexpr Keystroke kF1{0, scan::kF1};
+constexpr Keystroke kHome{0, scan::kHome};
 
 // FILE0001.TXT and on: 12 characters, each naming its number.
 std::vector<std::string> Names(int count) {

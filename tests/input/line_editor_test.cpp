@@ -8,6 +8,7 @@
 
 #include "headless/headless_host.h"
 #include "headless/screen_picture.h"
+#include "platform/scan_codes.h"
 
 namespace orvante {
 namespace {
@@ -17,22 +18,22 @@ constexpr uint8_t kDone = 0x1E;
 constexpr int kRow = 10;
 constexpr int kColumn = 20;
 
-constexpr Keystroke kEnter{13, 0x1C};
-constexpr Keystroke kEscape{27, 0x01};
-constexpr Keystroke kTab{9, 0x0F};
-constexpr Keystroke kCtrlA{1, 0x1E};
-constexpr Keystroke kBackspace{8, 0x0E};
-constexpr Keystroke kLeft{0, 75};
-constexpr Keystroke kRight{0, 77};
-constexpr Keystroke kHome{0, 71};
-constexpr Keystroke kEnd{0, 79};
-constexpr Keystroke kInsert{0, 82};
-constexpr Keystroke kDelete{0, 83};
-constexpr Keystroke kAltC{0, 46};
-constexpr Keystroke kAltR{0, 19};
-constexpr Keystroke kUp{0, 72};
-constexpr Keystroke kPgDn{0, 81};
-constexpr Keystroke kF1{0, 59};
+constexpr Keystroke kEnter{13, scan::kEnter};
+constexpr Keystroke kEscape{27, scan::kEscape};
+constexpr Keystroke kTab{9, scan::kTab};
+constexpr Keystroke kCtrlA{1, scan::kLetterA};
+constexpr Keystroke kBackspace{8, scan::kBackspace};
+constexpr Keystroke kLeft{0, scan::kLeft};
+constexpr Keystroke kRight{0, scan::kRight};
+constexpr Keystroke kHome{0, scan::kHome};
+constexpr Keystroke kEnd{0, scan::kEnd};
+constexpr Keystroke kInsert{0, scan::kInsert};
+constexpr Keystroke kDelete{0, scan::kDelete};
+constexpr Keystroke kAltC{0, scan::kAltC};
+constexpr Keystroke kAltR{0, scan::kAltR};
+constexpr Keystroke kUp{0, scan::kUp};
+constexpr Keystroke kPgDn{0, scan::kPgDn};
+constexpr Keystroke kF1{0, scan::kF1};
 
 Keystroke Char(char c) {
     return {static_cast<uint8_t>(c), 0};

@@ -8,6 +8,7 @@
 #include "headless/headless_host.h"
 #include "headless/screen_picture.h"
 #include "input/keyboard_mouse.h"
+#include "platform/scan_codes.h"
 #include "screen/direct_video.h"
 
 namespace orvante {
@@ -18,14 +19,14 @@ constexpr uint8_t kBar = 0x0E;
 constexpr int kRow = 5;
 constexpr int kColumn = 10;
 
-constexpr Keystroke kEnter{13, 0x1C};
-constexpr Keystroke kEscape{27, 0x01};
-constexpr Keystroke kUp{0, 0x48};
-constexpr Keystroke kDown{0, 0x50};
-constexpr Keystroke kHome{0, 0x47};
-constexpr Keystroke kEnd{0, 0x4F};
-constexpr Keystroke kPgUp{0, 0x49};
-constexpr Keystroke kPgDn{0, 0x51};
+constexpr Keystroke kEnter{13, scan::kEnter};
+constexpr Keystroke kEscape{27, scan::kEscape};
+constexpr Keystroke kUp{0, scan::kUp};
+constexpr Keystroke kDown{0, scan::kDown};
+constexpr Keystroke kHome{0, scan::kHome};
+constexpr Keystroke kEnd{0, scan::kEnd};
+constexpr Keystroke kPgUp{0, scan::kPgUp};
+constexpr Keystroke kPgDn{0, scan::kPgDn};
 
 // Items of one width, each naming its number, so a row on the screen tells
 // which item it shows.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console_test_support.h"
+#include "platform/scan_codes.h"
 
 namespace orvante {
 namespace {
@@ -13,10 +14,12 @@ using console_test::ExitCodeOf;
 using console_test::RowContaining;
 
 // Keys by name, as BIOS function 00h gives them.
-constexpr Keystroke kEnter{13, 28}, kBackspace{8, 14}, kTab{9, 15}, kEsc{27, 1};
-constexpr Keystroke kLeft{0, 75}, kRight{0, 77}, kHome{0, 71}, kEnd{0, 79}, kIns{0, 82},
-    kDel{0, 83}, kUp{0, 72}, kDown{0, 80}, kF1{0, 59}, kF12{0, 134}, kCtrlLeft{0, 115},
-    kCtrlRight{0, 116}, kCtrlEnd{0, 117}, kAltX{0, 45};
+constexpr Keystroke kEnter{13, scan::kEnter}, kBackspace{8, scan::kBackspace}, kTab{9, scan::kTab},
+    kEsc{27, scan::kEscape};
+constexpr Keystroke kLeft{0, scan::kLeft}, kRight{0, scan::kRight}, kHome{0, scan::kHome},
+    kEnd{0, scan::kEnd}, kIns{0, scan::kInsert}, kDel{0, scan::kDelete}, kUp{0, scan::kUp},
+    kDown{0, scan::kDown}, kF1{0, scan::kF1}, kF12{0, scan::kF12}, kCtrlLeft{0, scan::kCtrlLeft},
+    kCtrlRight{0, scan::kCtrlRight}, kCtrlEnd{0, scan::kCtrlEnd}, kAltX{0, scan::kAltX};
 constexpr Keystroke Ctrl(char letter, uint8_t scan) {
     return {static_cast<uint8_t>(letter - 'A' + 1), scan};
 }
@@ -179,7 +182,8 @@ TEST(InputLine, ShowsAnUnderlineOrInInsertModeAHalfBlockAtTheCursorWhileWaiting)
     CursorWatchingHost host;
     Machine pc(MachineConfig{}, host);
     Locate(pc, 8, 20);
-    for (Keystroke key : {Keystroke{'a', 30}, kIns, Keystroke{'b', 48}, kLeft, kEnter}) {
+    for (Keystroke key :
+         {Keystroke{'a', scan::kLetterA}, kIns, Keystroke{'b', 48}, kLeft, kEnter}) {
         host.Key(key);
     }
     std::string line;

@@ -11,6 +11,7 @@
 #include "headless/screen_picture.h"
 #include "input/keyboard_mouse.h"
 #include "platform/program_exit.h"
+#include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "shell/credits.h"
 #include "shell/shell_state.h"
@@ -216,7 +217,7 @@ TEST(MainMenu, TheMouseRunsTheHighlightedItemAndIsHiddenDuringTheCommand) {
     m.commandsWaitForAKey = true;
     int16_t present = 0;
     InitMouse(m.pc.machine, present);
-    constexpr Keystroke kAnyKey{' ', 0x39};
+    constexpr Keystroke kAnyKey{' ', scan::kSpace};
     // Right button anywhere: the highlighted item. A single click on item 3
     // only moves the bar; the middle button then runs it.
     m.pc.host.Mouse(HeadlessHost::MouseAtCell(2, 24, 3));

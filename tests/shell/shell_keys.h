@@ -4,18 +4,19 @@
 #include <string>
 
 #include "platform/keyboard_bios.h"
+#include "platform/scan_codes.h"
 
 namespace orvante::shell_test {
 
 namespace keys {
-constexpr Keystroke kEnter{13, 28};
-constexpr Keystroke kEscape{27, 1};
-constexpr Keystroke kSpace{' ', 57};
-constexpr Keystroke kF1{0, 59};
-constexpr Keystroke kUp{0, 72};
-constexpr Keystroke kEnd{0, 79};
-constexpr Keystroke kRight{0, 77};
-constexpr Keystroke kDown{0, 80};
+constexpr Keystroke kEnter{13, scan::kEnter};
+constexpr Keystroke kEscape{27, scan::kEscape};
+constexpr Keystroke kSpace{' ', scan::kSpace};
+constexpr Keystroke kF1{0, scan::kF1};
+constexpr Keystroke kUp{0, scan::kUp};
+constexpr Keystroke kEnd{0, scan::kEnd};
+constexpr Keystroke kRight{0, scan::kRight};
+constexpr Keystroke kDown{0, scan::kDown};
 }  // namespace keys
 
 // The file list's names are 12 characters, blank padded.

@@ -23,6 +23,7 @@
 
 #include "input/keyboard_mouse.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "vterm_screen.h"
 
 namespace orvante {
@@ -148,10 +149,10 @@ protected:
 
 TEST_F(TerminalHostRun, TypedKeysReachTheKeyboardBufferAsBiosPairs) {
     pty.Type("\x1b[Ax\x03\r\x1a");
-    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 72}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, scan::kUp}));
     EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{'x', 45}));
-    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{3, 46}));
-    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{13, 28}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{3, scan::kLetterC}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{13, scan::kEnter}));
     EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{26, 44})) << "Ctrl+Z is a key, not a suspend";
 }
 
@@ -168,7 +169,7 @@ TEST_F(TerminalHostRun, KeysBeyondAFullBufferWaitTheirTurn) {
 
 TEST_F(TerminalHostRun, LoneEscapeArrivesAfterItsWait) {
     pty.Type("\x1b");
-    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{27, 1}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{27, scan::kEscape}));
     EXPECT_TRUE(pc.Keyboard().Empty());
 }
 
@@ -190,9 +191,9 @@ TEST_F(TerminalHostRun, TheWheelTypesUpAndDownAndButton8IsNoClick) {
     pc.Mouse().Reset();
     pc.Mouse().GetStatus();
     pty.Type("\x1b[<65;10;5M\x1b[<65;10;5M\x1b[<64;10;5M\x1b[<128;10;5M");
-    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 80}));
-    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 80}));
-    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, 72}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, scan::kDown}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, scan::kDown}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, scan::kUp}));
     EXPECT_EQ(pc.Mouse().GetStatus().buttons, 0);
     EXPECT_TRUE(pc.Keyboard().Empty());
 }

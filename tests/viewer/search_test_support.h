@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "viewer/search_state.h"
 #include "viewer/view_file.h"
@@ -16,7 +17,7 @@
 namespace orvante::testing {
 
 namespace keys {
-constexpr Keystroke AltC{0, 46};
+constexpr Keystroke AltC{0, scan::kAltC};
 }
 
 // "Line k" on every line of a file of n lines, except the lines given.

@@ -18,6 +18,7 @@
 #include "headless/screen_picture.h"
 #include "platform/dos_file_system.h"
 #include "platform/keyboard_bios.h"
+#include "platform/scan_codes.h"
 
 namespace orvante::testing {
 
@@ -26,20 +27,20 @@ using TempFolder = HostTempFolder;
 
 // The keys as BIOS keyboard function 00h gives them.
 namespace keys {
-constexpr Keystroke Escape{27, 1};
-constexpr Keystroke Enter{13, 28};
-constexpr Keystroke Home{0, 71};
-constexpr Keystroke Up{0, 72};
-constexpr Keystroke PgUp{0, 73};
-constexpr Keystroke Left{0, 75};
-constexpr Keystroke Right{0, 77};
-constexpr Keystroke End{0, 79};
-constexpr Keystroke Down{0, 80};
-constexpr Keystroke PgDn{0, 81};
-constexpr Keystroke CtrlLeft{0, 115};
-constexpr Keystroke F3{0, 61};
-constexpr Keystroke F1{0, 59};
-constexpr Keystroke LetterA{'a', 30};
+constexpr Keystroke Escape{27, scan::kEscape};
+constexpr Keystroke Enter{13, scan::kEnter};
+constexpr Keystroke Home{0, scan::kHome};
+constexpr Keystroke Up{0, scan::kUp};
+constexpr Keystroke PgUp{0, scan::kPgUp};
+constexpr Keystroke Left{0, scan::kLeft};
+constexpr Keystroke Right{0, scan::kRight};
+constexpr Keystroke End{0, scan::kEnd};
+constexpr Keystroke Down{0, scan::kDown};
+constexpr Keystroke PgDn{0, scan::kPgDn};
+constexpr Keystroke CtrlLeft{0, scan::kCtrlLeft};
+constexpr Keystroke F3{0, scan::kF3};
+constexpr Keystroke F1{0, scan::kF1};
+constexpr Keystroke LetterA{'a', scan::kLetterA};
 }  // namespace keys
 
 // "Line 1" ... "Line n", each followed by the line end.
