@@ -18,7 +18,7 @@
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
 #include "test_file_generator.h"
-#include "viewer/indexer.h"
+#include "viewer/file_index.h"
 #include "viewer/paging.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
@@ -70,9 +70,9 @@ void Keys(benchmark::State& state, LongLineKind kind) {
         // The key loop's idle passes until the file is indexed.
         double longestUnit = 0;
         const double background = Milliseconds([&] {
-            while (v.IndexComplete == 0 || v.UnfinishedLine != 0) {
+            while (v.Index.IndexComplete() == 0 || v.UnfinishedLine != 0) {
                 longestUnit = std::max(longestUnit, Milliseconds([&] {
-                                           IndexWhileIdle(pc, v);
+                                           v.Index.Advance(pc, v, IndexUnit::Idle);
                                            FinishFirstPage(pc, v);
                                        }));
             }
@@ -87,7 +87,7 @@ void Keys(benchmark::State& state, LongLineKind kind) {
             times[5].push_back(Milliseconds([&] { LineUp(pc, v); }));
         }
         // The long line, 100 short ones and the empty one at the end.
-        if (v.IndexedCount != 102) {
+        if (v.Index.IndexedCount() != 102) {
             state.SkipWithError("the file was indexed otherwise");
             return;
         }
@@ -115,7 +115,7 @@ void FirstKey(benchmark::State& state, LongLineKind kind) {
             return;
         }
         times.push_back(Milliseconds([&] {
-            IndexWhileIdle(w.pc.machine, w.v);
+            w.v.Index.Advance(w.pc.machine, w.v, IndexUnit::Idle);
             LineDown(w.pc.machine, w.v);
         }));
         if (w.v.TopLine() != 2) {

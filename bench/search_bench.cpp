@@ -24,7 +24,7 @@
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
 #include "test_file_generator.h"
-#include "viewer/indexer.h"
+#include "viewer/file_index.h"
 #include "viewer/paging.h"
 #include "viewer/search.h"
 #include "viewer/search_state.h"
@@ -106,7 +106,7 @@ void Search(benchmark::State& state, bool indexedFirst, Form form) {
             state.SkipWithError("cannot open the file, or it is not read as it was written");
             return;
         }
-        if (indexedFirst) IndexToEnd(w.pc.machine, w.v);
+        if (indexedFirst) w.v.Index.IndexToEnd(w.pc.machine, w.v);
         const uint64_t readBefore = BytesReadSoFar();
         const auto start = Clock::now();
         const bool found = SearchFor(w.pc.machine, w.v, w.attr, typed);

@@ -24,7 +24,7 @@
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
 #include "test_file_generator.h"
-#include "viewer/indexer.h"
+#include "viewer/file_index.h"
 #include "viewer/paging.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_state.h"
@@ -137,8 +137,8 @@ void End(benchmark::State& state, Form form) {
         const auto start = Clock::now();
         v.Run(form == Form::Lf ? "BIGLF.TXT" : form == Form::Utf8 ? "UTF8.TXT" : "BIG.TXT");
         best = std::min(best, SecondsSince(start));
-        lines = Viewer(v.pc.machine).IndexedCount - 1;
-        tableBytes = Viewer(v.pc.machine).LineStarts.BytesUsed();
+        lines = Viewer(v.pc.machine).Index.IndexedCount() - 1;
+        tableBytes = Viewer(v.pc.machine).Index.BytesUsed();
         readAsWritten = readAsWritten && (Viewer(v.pc.machine).Text == FileText::Utf8) == (form == Form::Utf8);
     }
     if (lines != static_cast<int64_t>(big.lines) || !readAsWritten) {
@@ -179,11 +179,11 @@ void EndSparse(benchmark::State& state) {
         const auto start = Clock::now();
         ViewFile(pc.machine, file, 76, 18, attr, 1, mode);
         best = std::min(best, SecondsSince(start));
-        if (Viewer(pc.machine).IndexComplete == 0) {
+        if (Viewer(pc.machine).Index.IndexComplete() == 0) {
             state.SkipWithError("End did not index the file");
             return;
         }
-        tableBytes = Viewer(pc.machine).LineStarts.BytesUsed();
+        tableBytes = Viewer(pc.machine).Index.BytesUsed();
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     state.counters["GiB"] = static_cast<double>(bytes) / (1ull << 30);
@@ -219,9 +219,9 @@ void IdleIndexer(benchmark::State& state, const char* file) {
         if (!OpenBig(pc, state, file)) return;
         ViewerState& v = Viewer(pc.machine);
         const auto start = Clock::now();
-        while (v.IndexComplete == 0) {
+        while (v.Index.IndexComplete() == 0) {
             const auto unit = Clock::now();
-            IndexWhileIdle(pc.machine, v);
+            v.Index.Advance(pc.machine, v, IndexUnit::Idle);
             longestUnit = std::max(longestUnit, SecondsSince(unit));
         }
         best = std::min(best, SecondsSince(start));
@@ -247,11 +247,16 @@ void LineByLine(benchmark::State& state) {
             if (!OpenBig(pc, state)) return;
             ViewerState& v = Viewer(pc.machine);
             const auto start = Clock::now();
-            while (v.IndexComplete == 0)
-                way == 0 ? IndexNextLine(pc.machine, v) : IndexWhileIdle(pc.machine, v);
+            while (v.Index.IndexComplete() == 0) {
+                if (way == 0) {
+                    v.Index.IndexNextLine(pc.machine, v);
+                } else {
+                    v.Index.Advance(pc.machine, v, IndexUnit::Idle);
+                }
+            }
             if (way == 0) seconds += SecondsSince(start);
-            lines[way] = v.IndexedCount;
-            longest[way] = v.LongestLine;
+            lines[way] = v.Index.IndexedCount();
+            longest[way] = v.Index.LongestLine();
             CloseWindow(pc.machine, v);
         }
         if (lines[0] != lines[1] || longest[0] != longest[1]) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "dosfile/line_reader.h"
-#include "viewer/indexer.h"
 #include "viewer/paging.h"
 #include "viewer/viewer_state.h"
 
@@ -17,19 +16,20 @@ void FollowFileSize(Machine& pc, ViewerState& v) {
     // The lines that start before both ends still start where they did; the
     // last of them may have grown or been cut, so it is measured again, and
     // everything after it. Line 1 is always kept.
+    FileIndex& index = v.Index;
     const int64_t kept =
-        std::max<int64_t>(v.LineStarts.CountStartingBefore(std::min(size, v.FileBytes)), 1);
-    const bool linesLost = v.LineStarts.Count() > kept;
+        std::max<int64_t>(index.CountStartingBefore(std::min(size, v.FileBytes)), 1);
+    const bool linesLost = index.KnownLines() > kept;
     v.FileBytes = size;
 
     if (shrank) {
         // Every line recorded lies before the new end: the indexer, still
         // on its way, finds the end where it now is.
         if (!linesLost) return;
-        IndexAgainFrom(pc, v, kept);
+        index.ForgetFrom(kept);
         // Only the line holding the new end is left to measure.
-        IndexToEnd(pc, v);
-        if (v.NextLine > v.IndexedCount) {
+        index.IndexToEnd(pc, v);
+        if (v.NextLine > index.IndexedCount()) {
             ShowLastPage(pc, v);  // the window's last row was below the new last line
         } else {
             ShowLinesFrom(pc, v, v.TopLine());
@@ -37,13 +37,13 @@ void FollowFileSize(Machine& pc, ViewerState& v) {
         return;
     }
 
-    IndexAgainFrom(pc, v, kept);
+    index.ForgetFrom(kept);
     // The window stays, its lines read again: its last line may have grown,
     // and rows under the end of a short file now have lines. Where the
     // window lay past the lines kept, they are measured up to it first.
     const int64_t top = v.TopLine();
-    while (v.IndexComplete == 0 && v.IndexedCount < top)
-        IndexNextLine(pc, v);
+    while (index.IndexComplete() == 0 && index.IndexedCount() < top)
+        index.IndexNextLine(pc, v);
     ShowLinesFrom(pc, v, top);
 }
 

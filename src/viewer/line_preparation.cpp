@@ -119,13 +119,13 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
     if (tabDropped && line.find('\t') == std::string::npos) line.push_back('\t');
     const int64_t position = FilePosition(pc, v.Handle);
     SetDosError(pc, code);
-    return {code, position < 0 ? 0 : position + 1};
+    return {code, position < 0 ? -1 : position};
 }
 
 LineRead ReadWindowLine(Machine& pc, ViewerState& v, int16_t row, LineSpan span) {
     auto& line = v.WindowLines[static_cast<size_t>(row)];
     const LineRead read = ReadWholeLine(pc, v, line, GuardFirstPiece::Yes, span);
-    v.IndexedCount = MaxInt(v.IndexedCount, row);
+    v.Index.RaiseIndexedCount(row);
     return read;
 }
 

@@ -58,11 +58,11 @@ int32_t PreparedLength(std::string_view raw, FileText text);
 void StringSpaceGuard(Machine& pc);
 
 // How a whole-line read ended: the toolkit error code its last piece left (0,
-// 62 at the end of the file, or a DOS error), and the start (from 1) of the
-// line after it, the reader's position + 1 (0 when the position is unknown).
+// 62 at the end of the file, or a DOS error), and the offset (from 0) of the
+// line after it, the reader's position (-1 when the position is unknown).
 struct LineRead {
     int16_t code = 0;
-    int64_t nextStart = 0;
+    int64_t next = -1;
 };
 
 enum class GuardFirstPiece : bool { No = false, Yes = true };

@@ -25,15 +25,9 @@ struct LineSpan {
 // so that it still ends as it would have. What the bytes passed over could
 // still change, a tab past the kept part when that part has a 0 but no tab
 // (a tab anywhere cuts the line at its first 0), is looked for once and
-// remembered for the line.
+// remembered for the line in the index (the indexer, which reads every byte
+// of a line, tells it too, so that no key looks for one).
 void SkipToLineEnd(Machine& pc, ViewerState& v, LineSpan span, int64_t at, const std::string& kept,
                    bool& tabPastKept);
-
-// The indexer, which reads every byte of a line, tells whether a line
-// longer than the viewer keeps holds a tab, so that no key looks for one.
-void NoteLongLine(Machine& pc, LineSpan span, bool tab);
-
-// Forgets what was learned of long lines: another file is being viewed.
-void ForgetLongLines(Machine& pc);
 
 }  // namespace orvante

@@ -2,7 +2,6 @@
 
 #include "dosfile/dos_error.h"
 #include "dosfile/line_reader.h"
-#include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
 #include "viewer/string_helpers.h"
 #include "viewer/text_detection.h"
@@ -20,17 +19,17 @@ constexpr int64_t kFirstPageReadOn = 64 * 1024;
 void PrepareRow(ViewerState& v, int16_t row) {
     std::string& line = v.WindowLines[static_cast<size_t>(row)];
     PrepareLine(line, v.Filter, v.Text);
-    v.LongestLine = static_cast<int32_t>(MaxInt(v.LongestLine, StringLength(line)));
+    v.Index.RaiseLongestLine(StringLength(line));
 }
 
 // Reads line NextLine into a row, records where the line after it starts and
 // moves NextLine on. A line the index has not reached is indexed first, a
 // block at a time, which finds its end far sooner than reading it would.
 void ReadNextLineInto(Machine& pc, ViewerState& v, int16_t row) {
-    IndexThrough(pc, v, v.NextLine);
+    v.Index.IndexThrough(pc, v, v.NextLine);
     SeekToLine(pc, v, v.NextLine);
     const LineRead read = ReadWindowLine(pc, v, row, SpanOf(v, v.NextLine));
-    v.LineStarts.Record(v.NextLine + 1, read.nextStart);
+    v.Index.NoteLineRead(v.NextLine, read.next);
     PrepareRow(v, row);
     ++v.NextLine;
 }
@@ -42,7 +41,7 @@ void ReadRowsUntilEnd(Machine& pc, ViewerState& v, int64_t first) {
     for (int16_t row = 1; row <= v.Height; ++row) {
         if (AtEndOfFile(pc, v.Handle) != 0) break;
         const int64_t line = first + row - 1;
-        ReadWindowLine(pc, v, row, v.LineStarts.Known(line) ? SpanOf(v, line) : LineSpan{});
+        ReadWindowLine(pc, v, row, v.Index.Known(line) ? SpanOf(v, line) : LineSpan{});
         PrepareRow(v, row);
     }
 }
@@ -60,26 +59,25 @@ void ReadFirstPageFrom(Machine& pc, ViewerState& v, int16_t row) {
         PrepareRow(v, row);
         if (read.code == kDosLineContinues) {
             v.UnfinishedLine = v.NextLine;
-            v.IndexedCount = MaxInt(v.IndexedCount, v.NextLine);
+            v.Index.RaiseIndexedCount(v.NextLine);
             ++v.NextLine;
             return;
         }
-        v.LineStarts.Record(v.NextLine + 1, read.nextStart);
+        v.Index.NoteLineRead(v.NextLine, read.next);
         ++v.NextLine;
     }
-    v.IndexedCount = MaxInt(v.IndexedCount, v.NextLine);
+    v.Index.RaiseIndexedCount(v.NextLine);
 }
 
 }  // namespace
 
 LineSpan SpanOf(const ViewerState& v, int64_t line) {
-    const LineIndex& starts = v.LineStarts;
-    return {starts.Start(line) - 1, starts.Known(line + 1) ? starts.Start(line + 1) - 1 : -1};
+    return v.Index.SpanOf(line);
 }
 
 bool SeekToLine(Machine& pc, ViewerState& v, int64_t line) {
-    if (!v.LineStarts.Known(line)) return false;
-    SeekFile(pc, v.Handle, v.LineStarts.Start(line) - 1);
+    if (!v.Index.Known(line)) return false;
+    SeekFile(pc, v.Handle, v.Index.Offset(line));
     return true;
 }
 
@@ -94,13 +92,9 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
         return false;
     }
     v.FileBytes = KnownFileSize(pc, v.Handle);
-    ForgetIndexerPlace(pc);
-    ForgetLongLines(pc);
-    v.LongestLine = 0;
     v.NextLine = 1;
-    v.IndexedCount = 1;
     v.UnfinishedLine = 0;
-    v.LineStarts.Record(1, DecideFileText(pc, v));
+    v.Index.Open(DecideFileText(pc, v) - 1);
     SeekToLine(pc, v, 1);
     ReadFirstPageFrom(pc, v, 1);
     return true;
@@ -108,7 +102,7 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
 
 bool FinishFirstPage(Machine& pc, ViewerState& v) {
     const int64_t line = v.UnfinishedLine;
-    if (line == 0 || !v.LineStarts.Known(line + 1)) return false;
+    if (line == 0 || !v.Index.Known(line + 1)) return false;
     v.UnfinishedLine = 0;
     v.NextLine = line;
     SeekToLine(pc, v, line);
@@ -118,14 +112,14 @@ bool FinishFirstPage(Machine& pc, ViewerState& v) {
 
 void CompleteFirstPage(Machine& pc, ViewerState& v) {
     if (v.UnfinishedLine == 0) return;
-    IndexThrough(pc, v, v.UnfinishedLine);
+    v.Index.IndexThrough(pc, v, v.UnfinishedLine);
     if (!FinishFirstPage(pc, v)) v.UnfinishedLine = 0;  // the file ended otherwise
 }
 
 void PageForward(Machine& pc, ViewerState& v) {
     for (int16_t row = 1; row <= v.Height; ++row) {
         if (!LineFollowsWindow(pc, v)) continue;
-        v.IndexedCount = MaxInt(v.IndexedCount, v.NextLine);
+        v.Index.RaiseIndexedCount(v.NextLine);
         ReadNextLineInto(pc, v, row);
     }
     if (LineFollowsWindow(pc, v)) return;
@@ -149,13 +143,13 @@ void ShowLinesFrom(Machine& pc, ViewerState& v, int64_t top) {
 void ShowLastPage(Machine& pc, ViewerState& v) {
     // In a file shorter than the window the rows past its last line stand
     // for lines whose starts were never recorded: they are empty.
-    ShowLinesFrom(pc, v, MaxInt(v.IndexedCount - v.Height, 1));
+    ShowLinesFrom(pc, v, MaxInt(v.Index.IndexedCount() - v.Height, 1));
 }
 
 void LineDown(Machine& pc, ViewerState& v) {
     if (!LineFollowsWindow(pc, v)) return;
     ArrayRotateUp(std::span<std::string>(v.WindowLines).subspan(1), v.Height - 1);
-    v.IndexedCount = MaxInt(v.IndexedCount, v.NextLine);
+    v.Index.RaiseIndexedCount(v.NextLine);
     ReadNextLineInto(pc, v, v.Height);
 }
 
@@ -165,7 +159,7 @@ void LineUp(Machine& pc, ViewerState& v) {
     SeekToLine(pc, v, v.NextLine - v.Height);
     ReadWholeLine(pc, v, v.WorkLine, GuardFirstPiece::No, SpanOf(v, v.NextLine - v.Height));
     PrepareLine(v.WorkLine, v.Filter, v.Text);
-    v.LongestLine = static_cast<int32_t>(MaxInt(v.LongestLine, StringLength(v.WorkLine)));
+    v.Index.RaiseLongestLine(StringLength(v.WorkLine));
     ArrayRotateDown(std::span<std::string>(v.WindowLines).subspan(1), v.WorkLine, v.Height - 1);
 }
 
@@ -186,7 +180,7 @@ void GoHome(Machine& pc, ViewerState& v) {
 }
 
 void GoEnd(Machine& pc, ViewerState& v) {
-    IndexToEnd(pc, v);
+    v.Index.IndexToEnd(pc, v);
     ShowLastPage(pc, v);
 }
 

@@ -60,24 +60,26 @@ void DrawScrollBars(Machine& pc, ViewerState& v, int16_t attr) {
 }
 
 void UpdateScrollThumbs(Machine& pc, ViewerState& v) {
+    const FileIndex& index = v.Index;
     if (v.LeftColumn != v.HThumbColumn) {
-        if (v.LongestLine > v.LeftColumn) {
+        if (index.LongestLine() > v.LeftColumn) {
             const int64_t track = v.Width - 2;
-            const auto cell = static_cast<int16_t>(track * v.LeftColumn / v.LongestLine);
+            const auto cell = static_cast<int16_t>(track * v.LeftColumn / index.LongestLine());
             PutCell(pc, v.FrameBottom(), HorizontalTrackColumn(v, v.HThumbPos), kTrack, v.BarAttr);
             PutCell(pc, v.FrameBottom(), HorizontalTrackColumn(v, cell), kThumb, v.BarAttr);
             v.HThumbPos = cell;
         }
         v.HThumbColumn = v.LeftColumn;
     }
-    if (v.Height > 2 && v.NextLine > v.Height && v.IndexedCount > 0) {
+    if (v.Height > 2 && v.NextLine > v.Height && index.IndexedCount() > 0) {
         const int64_t track = v.Height - 2;
         // At the top of the file the thumb is on its first cell, also in a
         // file shorter than the window, whose few lines would otherwise put
         // it further down.
-        int64_t cell = v.TopLine() == 1 ? 0 : (v.NextLine - v.Height) * track / v.IndexedCount;
+        int64_t cell =
+            v.TopLine() == 1 ? 0 : (v.NextLine - v.Height) * track / index.IndexedCount();
         if (cell > track - 1) cell = track - 1;  // never off the track
-        if (cell != v.VThumbPos && v.IndexComplete != 0) {
+        if (cell != v.VThumbPos && index.IndexComplete() != 0) {
             const int16_t column = v.FrameRight();
             PutCell(pc, VerticalTrackRow(v, v.VThumbPos), column, kTrack, v.BarAttr);
             PutCell(pc, VerticalTrackRow(v, static_cast<int16_t>(cell)), column, kThumb, v.BarAttr);
@@ -92,7 +94,7 @@ void ScrollLeft(ViewerState& v) {
 
 void ScrollRight(ViewerState& v) {
     // LeftColumn is handed to the screen as a 16-bit position.
-    if (v.LongestLine >= v.LeftColumn && v.LeftColumn < kMaxPreparedLength) ++v.LeftColumn;
+    if (v.Index.LongestLine() >= v.LeftColumn && v.LeftColumn < kMaxPreparedLength) ++v.LeftColumn;
 }
 
 void ScrollToLeftEdge(ViewerState& v) {

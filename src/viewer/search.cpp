@@ -12,7 +12,6 @@
 #include "dosfile/block_reader.h"
 #include "dosfile/line_reader.h"
 #include "screen/output_primitives.h"
-#include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
 #include "viewer/progress_box.h"
@@ -63,8 +62,8 @@ public:
 
 private:
     int64_t PositionOf(int64_t line) const {
-        const int64_t known = std::min(line, v_.LineStarts.Count());
-        return known >= 1 ? v_.LineStarts.Start(known) - 1 : 0;
+        const int64_t known = std::min(line, v_.Index.KnownLines());
+        return known >= 1 ? v_.Index.Offset(known) : 0;
     }
 
     ViewerState& v_;
@@ -174,24 +173,33 @@ private:
     // past its start; k when that cannot be told (starts out of order, in a
     // file that changed under the viewer).
     int64_t LineHolding(int64_t k, int64_t at) const {
-        const LineIndex& starts = v_.LineStarts;
-        const int64_t j = starts.LastStartingBy(at + 1, k);
+        const FileIndex& index = v_.Index;
+        const int64_t j = index.LastLineStartingBy(at, k);
         const bool holds =
-            starts.Start(j) - 1 <= at && (!starts.Known(j + 1) || starts.Start(j + 1) - 1 > at);
+            index.Offset(j) <= at && (!index.Known(j + 1) || index.Offset(j + 1) > at);
         return holds ? j : k;
+    }
+
+    // Whether the bytes borrowed from the index are still the ones it holds
+    // for the bytes from offset from to offset to.
+    bool StillBorrowed(int64_t from, int64_t to) const {
+        const HeldBytes held = v_.Index.BytesHeld(from, to);
+        return held.bytes.data() == data_ && held.base == base_ &&
+               static_cast<int64_t>(held.bytes.size()) == length_;
     }
 
     // Brings line k's bytes into view: f and t are where it starts and
     // where the next line starts in the bytes; false when they cannot be had.
     bool InView(int64_t k, size_t& f, size_t& t) {
-        if (!v_.LineStarts.Known(k) || !v_.LineStarts.Known(k + 1)) return false;
-        const int64_t from = k == nextLine_ ? nextStart_ : v_.LineStarts.Start(k) - 1;
-        const int64_t to = v_.LineStarts.Start(k + 1) - 1;
+        const FileIndex& index = v_.Index;
+        if (!index.Known(k) || !index.Known(k + 1)) return false;
+        const int64_t from = k == nextLine_ ? nextStart_ : index.Offset(k);
+        const int64_t to = index.Offset(k + 1);
         nextLine_ = k + 1;
         nextStart_ = to;
         if (to < from) return false;
-        // Borrowed bytes are gone once the indexer has read on.
-        if (borrowed_ && LastIndexedBytes(pc_).generation != generation_) length_ = 0;
+        // Borrowed bytes are gone once the index has read on.
+        if (borrowed_ && !StillBorrowed(from, to)) length_ = 0;
         if (from < base_ || to > base_ + length_) Fill(from, to);
         if (from < base_ || to > base_ + length_) return false;
         f = static_cast<size_t>(from - base_);
@@ -209,25 +217,22 @@ private:
         StringSpaceGuard(pc_);
         run_ = {};
         ctrlZ_ = {};
-        const IndexedBytes indexed = LastIndexedBytes(pc_);
-        if (!indexed.bytes.empty() && indexed.base <= from &&
-            to <= indexed.base + static_cast<int64_t>(indexed.bytes.size())) {
+        const FileIndex& index = v_.Index;
+        const HeldBytes held = index.BytesHeld(from, to);
+        if (!held.bytes.empty()) {
             borrowed_ = true;
-            generation_ = indexed.generation;
-            data_ = indexed.bytes.data();
-            base_ = indexed.base;
-            length_ = static_cast<int64_t>(indexed.bytes.size());
+            data_ = held.bytes.data();
+            base_ = held.base;
+            length_ = static_cast<int64_t>(held.bytes.size());
         } else {
             borrowed_ = false;
             data_ = block_.data();
             base_ = from;
             length_ = 0;
             int64_t until = from + static_cast<int64_t>(kBlockBytes);
-            if (last_ < v_.LineStarts.Count())
-                until = std::min(until, v_.LineStarts.Start(last_ + 1) - 1);
-            if (v_.IndexComplete == 0 && v_.LineStarts.Known(v_.IndexedCount)) {
-                until = std::min(until, v_.LineStarts.Start(v_.IndexedCount) - 1);
-            }
+            if (last_ < index.KnownLines()) until = std::min(until, index.Offset(last_ + 1));
+            if (index.IndexComplete() == 0 && index.Known(index.IndexedCount()))
+                until = std::min(until, index.Offset(index.IndexedCount()));
             until = std::max(until, to);
             SeekFile(pc_, v_.Handle, from);
             const auto want = static_cast<size_t>(std::min<int64_t>(until - from, kBlockBytes));
@@ -242,11 +247,9 @@ private:
     ViewerState& v_;
     const SearchSieve& sieve_;
     std::vector<uint8_t> block_;
-    // The bytes in view: block_'s or, when borrowed_, the indexer's of the
-    // given generation.
+    // The bytes in view: block_'s or, when borrowed_, the index's.
     const uint8_t* data_ = nullptr;
     bool borrowed_ = false;
-    uint64_t generation_ = 0;
     int64_t base_ = 0;    // the file offset of data_[0]
     int64_t length_ = 0;  // the bytes there
     bool hasCtrlZ_ = false;
@@ -264,16 +267,16 @@ private:
 // indexed first, a block at a time, and looked at in the indexer's bytes.
 void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSieve& sieve,
                      LineBytes& bytes) {
-    while (v.IndexComplete == 0 && v.IndexedCount <= s.SearchLine) {
-        IndexBlockForSearch(pc, v);
-    }
+    FileIndex& index = v.Index;
+    while (index.IndexComplete() == 0 && index.IndexedCount() <= s.SearchLine)
+        index.Advance(pc, v, IndexUnit::Block);
     s.SearchLineText.clear();
     if (!bytes.MayHold(s.SearchLine)) return;
     // The line is read and prepared as the window would show it. (At the
     // end of the file the read gives the empty line.)
     s.ReadText.clear();
-    if (!v.LineStarts.Known(s.SearchLine)) return;
-    SeekFile(pc, v.Handle, v.LineStarts.Start(s.SearchLine) - 1);
+    if (!index.Known(s.SearchLine)) return;
+    SeekFile(pc, v.Handle, index.Offset(s.SearchLine));
     ReadWholeLine(pc, v, s.ReadText, GuardFirstPiece::No, SpanOf(v, s.SearchLine));
     if (!sieve.MayHold(s.ReadText)) return;
     PrepareLine(s.ReadText, v.Filter, v.Text);
@@ -359,10 +362,10 @@ bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
             // Lines that cannot hold the text are passed over, up to the
             // start line once the search has gone round (it stops just past
             // it) and the file's last line.
-            const int64_t last = s.SearchWrapped == 1 && s.SearchFoundBefore == 0
-                                     ? s.SearchStartLine
-                                 : v.IndexComplete != 0 ? v.IndexedCount
-                                                        : std::numeric_limits<int64_t>::max();
+            const int64_t last =
+                s.SearchWrapped == 1 && s.SearchFoundBefore == 0 ? s.SearchStartLine
+                : v.Index.IndexComplete() != 0                   ? v.Index.IndexedCount()
+                                               : std::numeric_limits<int64_t>::max();
             const int64_t line = bytes.PassOver(s.SearchLine, last);
             if (line != s.SearchLine) {
                 s.SearchLine = line;
@@ -376,7 +379,7 @@ bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
         if (s.MatchColumn != 0) return true;
 
         ++s.SearchLine;
-        if (s.SearchLine > v.IndexedCount && v.IndexComplete != 0) {
+        if (s.SearchLine > v.Index.IndexedCount() && v.Index.IndexComplete() != 0) {
             s.SearchWrapped = 1;
             s.SearchLine = 1;
             ++wraps;

@@ -273,7 +273,7 @@ public:
         if (!TakeLines(found, start)) return false;
         for (const auto& [span, tab] : found.longLines)
             recorder_.LongLine(span, tab);
-        v_.LongestLine = std::max(v_.LongestLine, found.longest);
+        v_.Index.RaiseLongestLine(found.longest);
         if (found.reached) {
             expected_ = found.next.empty() ? found.first : start + found.next.back();
         } else {
@@ -295,8 +295,11 @@ private:
         const int64_t lineStart = line.line.lineStart;
         if (next - lineStart > kMaxPreparedLength) recorder_.LongLine({lineStart, next}, line.tab);
         const int64_t raw = next - (found.crLfBeforeFirst ? 2 : 1) - lineStart;
-        if (LineScanner::MeasureUnseen(raw, line.line.tabs, line.line.hasZero, line.line.hasCtrlZ,
-                                       v_.Text, v_.LongestLine)) {
+        int32_t longest = v_.Index.LongestLine();
+        const bool measured = LineScanner::MeasureUnseen(raw, line.line.tabs, line.line.hasZero,
+                                                         line.line.hasCtrlZ, v_.Text, longest);
+        v_.Index.RaiseLongestLine(longest);
+        if (measured) {
             const uint32_t none = 0;
             return recorder_.Lines(next, {&none, 1});
         }
@@ -344,19 +347,20 @@ void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes) {
     sizes.followBytes = followBytes > 0 ? followBytes : kFollowBytes;
 }
 
-void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, IndexRecorder& recorder,
-                             ProgressBox& progress, int64_t through) {
+void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockScan>& place,
+                             IndexRecorder& recorder, ProgressBox& progress, int64_t through) {
     const int workers = pc.Processors().Workers();
-    if (v.IndexComplete != 0 || workers == 0 || !v.LineStarts.Known(v.IndexedCount)) return;
+    const FileIndex& index = v.Index;
+    if (index.IndexComplete() != 0 || workers == 0 || !index.Known(index.IndexedCount())) return;
     const SegmentSizes& sizes = pc.State<SegmentSizes>();
     const auto handle = static_cast<uint16_t>(v.Handle);
     const std::optional<DosFileSystem::SideReader> reader = pc.Files().SideReaderFor(handle);
     const DosResult<int64_t> size = pc.Files().KnownFileSize(handle);
     if (!reader || !size.Ok()) return;
-    if (!place.HasPlace()) place.StartAt(v.LineStarts.Start(v.IndexedCount) - 1, v.Text);
+    if (!place->HasPlace()) place->StartAt(index.Offset(index.IndexedCount()), v.Text);
     // Whole segments that end before the file does: the indexer's own way
     // then finishes the file, whose end it knows how to take.
-    const int64_t from = place.End();
+    const int64_t from = place->End();
     const int64_t count = (size.value - from - 1) / sizes.segmentBytes;
     if (count < kFewestSegments) return;
     const auto startOf = [&](int64_t k) { return from + k * sizes.segmentBytes; };
@@ -365,13 +369,15 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, Inde
 
     const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
     std::vector<SegmentFindings> findings(static_cast<size_t>(ahead));
-    // A room for each worker and for this processor, which scans too.
+    // A scan for each worker and for this processor, which scans too, each
+    // with its room; the first segment's scan goes on from the place.
     std::vector<BlockScan> scans(static_cast<size_t>(workers) + 1);
     std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers) + 1);
+    std::unique_ptr<BlockScan> first = std::move(place);
     // The longest line any scan has measured so far: a scan that starts
     // from it measures fewer lines (only one longer can raise it).
-    std::atomic<int32_t> longest{v.LongestLine};
-    Join join(pc, v, recorder, progress, place.Scanner().LineStart());
+    std::atomic<int32_t> longest{index.LongestLine()};
+    Join join(pc, v, recorder, progress, first->Scanner().LineStart());
 
     pc.Processors().RunInOrder(
         count, ahead,
@@ -379,7 +385,7 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, Inde
             SegmentFindings& found = findings[static_cast<size_t>(k % ahead)];
             found.Clear();
             found.longest = longest.load(std::memory_order_relaxed);
-            BlockScan& scan = k == 0 ? place : scans[static_cast<size_t>(worker)];
+            BlockScan& scan = k == 0 ? *first : scans[static_cast<size_t>(worker)];
             if (k != 0) scan.Forget();
             const SegmentJob job{*reader, v.Text, startOf(k), startOf(k + 1), sizes.followBytes};
             ScanSegment(job, scan, rooms[static_cast<size_t>(worker)], found);
@@ -389,19 +395,21 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, Inde
             }
         },
         [&](int64_t k) {
+            if (k == 0) place = std::move(first);
             if (!join.Take(findings[static_cast<size_t>(k % ahead)], startOf(k), startOf(k + 1)))
                 return false;
             ++counted.joined;
-            return v.IndexedCount <= through;
+            return v.Index.IndexedCount() <= through;
         });
+    if (!place) place = std::move(first);
 
     // The indexer goes on where the join stopped: after the last line it
     // recorded, or in the line left open.
     if (join.Stopped() || !join.Open()) {
-        place.Forget();
+        place->Forget();
         return;
     }
-    place.ResumeWith(join.Open()->line, v.Text, join.Open()->tab);
+    place->ResumeWith(join.Open()->line, v.Text, join.Open()->tab);
 }
 
 }  // namespace orvante

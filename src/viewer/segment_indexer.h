@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "viewer/long_lines.h"
@@ -34,8 +35,12 @@ protected:
 // segments never reach. The segments are joined until the index holds line
 // through (or all of them are). Nothing is done when the file is too short
 // to gain by it or the host has no processor to spare.
-void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, BlockScan& place, IndexRecorder& recorder,
-                             ProgressBox& progress, int64_t through);
+//
+// Each segment's scan has a state of its own, as the side processors touch
+// nothing the PC holds: the first segment goes on from place, which is
+// lent to its scan and given back when its findings are taken.
+void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockScan>& place,
+                             IndexRecorder& recorder, ProgressBox& progress, int64_t through);
 
 // For the tests: how many segments the last such End cut the file into, and
 // how many of them it joined (fewer only when the file changed under it).

@@ -3,7 +3,6 @@
 #include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "viewer/file_changes.h"
-#include "viewer/indexer.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
 #include "viewer/scroll_bars.h"
@@ -22,7 +21,7 @@ constexpr char kEscape = 27;
 // rest of the first page could be read meanwhile: it is to be shown.
 std::string NextKey(Machine& pc, ViewerState& v) {
     for (;;) {
-        if (v.IndexComplete == 0) IndexWhileIdle(pc, v);
+        if (v.Index.IndexComplete() == 0) v.Index.Advance(pc, v, IndexUnit::Idle);
         if (v.UnfinishedLine != 0 && FinishFirstPage(pc, v)) return {};
         std::string key = ReadKeyNoWait(pc);
         if (key.size() == 2 || (key.size() == 1 && key[0] == kEscape)) return key;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/line_index.h"
+#include "viewer/file_index.h"
 #include "viewer/line_preparation.h"
 
 namespace orvante {
@@ -40,25 +40,20 @@ struct ViewerState {
     std::string TopBorder;
     std::string ReadBuffer;  // the 82 bytes lent to ReadLine
     std::string WorkLine;    // Up's new top line
-    // The line IndexNextLine read last, prepared (the search takes it).
-    std::string IndexLine;
 
-    // Where each line starts, as far as the file has been read.
-    LineIndex LineStarts;
+    // Where each line starts, as far as the file has been read, how far
+    // the indexer has come and the longest line read (IndexedCount,
+    // IndexComplete, LongestLine): the one owner of what is known of the
+    // file's lines.
+    FileIndex Index;
     // The window shows lines NextLine - Height to NextLine - 1 (line 1 on row
     // 1 in a file shorter than the window). After every paging key the
     // file's read position is at the start of line NextLine.
     int64_t NextLine = 0;
-    // The first line the indexer has not read: the starts of lines 1 to
-    // IndexedCount are known.
-    int64_t IndexedCount = 0;
-    int16_t IndexComplete = 0;  // -1 once the indexer has found the end
     // A line of the first page too long to read to its end at once (0:
     // none): its row shows what is kept of it, and the rows below it stay
     // blank until the indexer has found where it ends.
     int64_t UnfinishedLine = 0;
-    // The longest prepared line read so far: the limit of LeftColumn.
-    int32_t LongestLine = 0;
     // The position in every line of the character shown in text column 1.
     int32_t LeftColumn = 1;
 
@@ -68,7 +63,7 @@ struct ViewerState {
     int16_t HThumbPos = 0;
     int32_t HThumbColumn = 0;
 
-    // The search (F3) keeps its state here too, beside the window's.
+    // The search (F3) keeps its own state (search_state.h).
 
     int16_t FrameBottom() const { return static_cast<int16_t>(FrameRow + Height + 1); }
     int16_t FrameRight() const { return static_cast<int16_t>(FrameColumn + Width + 1); }

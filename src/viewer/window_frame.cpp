@@ -56,14 +56,13 @@ void SetUpWindow(Machine& pc, ViewerState& v, std::string& fileName, int16_t wid
         v.Handle = -1;
     }
     v.LeftColumn = 1;
-    v.IndexComplete = 0;
     CancelSearchContinuation(pc);  // its last text stays
     v.Width = width;
     v.Height = height;
     v.Filter = filter;
     v.ReadBuffer.assign(kReadBufferLength, ' ');
     v.WindowLines.assign(static_cast<size_t>(height) + 1, std::string());
-    v.LineStarts.Clear();
+    v.Index.Clear();
     v.FrameRow = CursorRow(pc);
     v.FrameColumn = CursorColumn(pc);
     Locate(pc, std::nullopt, std::nullopt, 0);
@@ -102,13 +101,12 @@ void CloseWindow(Machine& pc, ViewerState& v) {
         RestoreRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(),
                       SavedCells(v));
     }
-    v.LineStarts.Clear();
+    v.Index.Clear();
     v.WindowLines = {};
     v.WindowSave = {};
     v.TopBorder = {};
     v.WorkLine = {};
     v.ReadBuffer = {};
-    v.IndexLine = {};
     if (v.Handle != -1) {
         CloseFile(pc, v.Handle);
         v.Handle = -1;

@@ -250,7 +250,7 @@ TEST_P(FileChangeTest, TheViewerFollowsTheFileAtTheNextKey) {
     const std::string path = dir.Path("GROWING.TXT");
     dir.Write("GROWING.TXT", c.before);
     Pass(c.viewed);
-    ASSERT_EQ(V().IndexComplete, c.indexCompleteBefore);
+    ASSERT_EQ(V().Index.IndexComplete(), c.indexCompleteBefore);
     std::string now = c.before;
     for (size_t step = 0; step < c.changes.size(); ++step) {
         ChangeInPlace(path, now, c.changes[step].first);

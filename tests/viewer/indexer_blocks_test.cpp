@@ -14,7 +14,7 @@
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
-#include "viewer/indexer.h"
+#include "viewer/file_index.h"
 #include "viewer/line_preparation.h"
 #include "viewer/line_scanner.h"
 #include "viewer/paging.h"
@@ -65,8 +65,7 @@ public:
         OpenFile(pc_.machine, name, V().Handle);
         EXPECT_EQ(DosErrorCode(pc_.machine), 0);
         V().NextLine = 1;
-        V().IndexedCount = 1;
-        V().LineStarts.Record(1, DecideFileText(M(), V()));
+        V().Index.Open(DecideFileText(M(), V()) - 1);
     }
     ~Indexing() { CloseWindow(pc_.machine, V()); }
 
@@ -75,17 +74,17 @@ public:
 
     Outcome Run(Way way) {
         Outcome out;
-        while (V().IndexComplete == 0 && out.calls < 10'000'000) {
+        while (V().Index.IndexComplete() == 0 && out.calls < 10'000'000) {
             ++out.calls;
             switch (way) {
                 case Way::LineByLine:
-                    IndexNextLine(M(), V());
+                    V().Index.IndexNextLine(M(), V());
                     break;
                 case Way::IdleUnits:
-                    IndexWhileIdle(M(), V());
+                    V().Index.Advance(M(), V(), IndexUnit::Idle);
                     break;
                 case Way::End:
-                    IndexToEnd(M(), V());
+                    V().Index.IndexToEnd(M(), V());
                     break;
             }
         }
@@ -93,11 +92,11 @@ public:
     }
 
     Outcome Snapshot(Outcome out) {
-        for (int64_t line = 1; line <= V().LineStarts.Count(); ++line)
-            out.starts.push_back(V().LineStarts.Start(line));
-        out.indexedCount = V().IndexedCount;
-        out.longestLine = V().LongestLine;
-        out.indexComplete = V().IndexComplete;
+        for (int64_t line = 1; line <= V().Index.KnownLines(); ++line)
+            out.starts.push_back(V().Index.LineStarts().Start(line));
+        out.indexedCount = V().Index.IndexedCount();
+        out.longestLine = V().Index.LongestLine();
+        out.indexComplete = V().Index.IndexComplete();
         out.position = FilePosition(M(), V().Handle);
         return out;
     }
@@ -480,7 +479,7 @@ TEST(BlockIndexer, GoesOnFromWhereTheWindowLeftIt) {
     const std::vector<int64_t> starts = CrLfStarts(text);
     Indexing indexing(text);
     for (int64_t line = 2; line <= 19; ++line)  // as the first page records them
-        indexing.V().LineStarts.Record(line, starts[static_cast<size_t>(line - 1)]);
+        indexing.V().Index.NoteLineRead(line - 1, starts[static_cast<size_t>(line - 1)] - 1);
     const Outcome got = indexing.Run(Way::IdleUnits);
     EXPECT_EQ(got.starts, starts);
     EXPECT_EQ(got.indexedCount, 30002);  // the first line not read: the end
@@ -508,19 +507,19 @@ TEST(BlockIndexer, AFileOpenedAfterwardsDoesNotGoOnFromTheLastFilesPlace) {
     open("FIRST.TXT");
     const int16_t handle = v.Handle;
     for (int unit = 0; unit < 2; ++unit)
-        IndexWhileIdle(pc.machine, v);
-    ASSERT_EQ(v.IndexedCount, 19);  // in the middle of the long line
+        v.Index.Advance(pc.machine, v, IndexUnit::Idle);
+    ASSERT_EQ(v.Index.IndexedCount(), 19);  // in the middle of the long line
     CloseWindow(pc.machine, v);
 
     open("SECOND.TXT");
     ASSERT_EQ(v.Handle, handle);
-    ASSERT_EQ(v.IndexedCount, 19);
-    IndexToEnd(pc.machine, v);
+    ASSERT_EQ(v.Index.IndexedCount(), 19);
+    v.Index.IndexToEnd(pc.machine, v);
     const Outcome reference = Indexing(second).Run(Way::LineByLine);
-    EXPECT_EQ(v.IndexedCount, reference.indexedCount);
-    EXPECT_EQ(v.LongestLine, reference.longestLine);
+    EXPECT_EQ(v.Index.IndexedCount(), reference.indexedCount);
+    EXPECT_EQ(v.Index.LongestLine(), reference.longestLine);
     for (int64_t line = 1; line <= reference.indexedCount; ++line)
-        ASSERT_EQ(v.LineStarts.Start(line), reference.starts[static_cast<size_t>(line - 1)])
+        ASSERT_EQ(v.Index.LineStarts().Start(line), reference.starts[static_cast<size_t>(line - 1)])
             << "start of line " << line;
     CloseWindow(pc.machine, v);
 }
@@ -537,14 +536,14 @@ TEST(BlockIndexer, AnIdleUnitIsOneReadAndTheNextGoesOnAfterIt) {
     }
     Indexing indexing(text);
     int64_t before = 0, units = 0;
-    while (indexing.V().IndexComplete == 0 && units < 1000) {
-        IndexWhileIdle(indexing.M(), indexing.V());
+    while (indexing.V().Index.IndexComplete() == 0 && units < 1000) {
+        indexing.V().Index.Advance(indexing.M(), indexing.V(), IndexUnit::Idle);
         ++units;
         const int64_t readTo = FilePosition(indexing.M(), indexing.V().Handle);
         EXPECT_LE(readTo - before, 0xFFFF) << "unit " << units;
-        if (indexing.V().IndexComplete == 0) {
+        if (indexing.V().Index.IndexComplete() == 0) {
             EXPECT_GT(readTo, before) << "unit " << units;
-            const int64_t open = indexing.V().LineStarts.Start(indexing.V().IndexedCount) - 1;
+            const int64_t open = indexing.V().Index.Offset(indexing.V().Index.IndexedCount());
             ASSERT_LE(open, readTo) << "unit " << units;
             const std::string unfinished =
                 text.substr(static_cast<size_t>(open), static_cast<size_t>(readTo - open));
@@ -555,8 +554,17 @@ TEST(BlockIndexer, AnIdleUnitIsOneReadAndTheNextGoesOnAfterIt) {
     // As many units as reads of 65,535 bytes the file takes, and the one
     // that finds its end.
     EXPECT_EQ(units, static_cast<int64_t>(text.size() / 0xFFFF) + 2);
-    EXPECT_EQ(indexing.V().IndexedCount, 20002);
-    EXPECT_EQ(indexing.V().LongestLine, 32767);
+    EXPECT_EQ(indexing.V().Index.IndexedCount(), 20002);
+    EXPECT_EQ(indexing.V().Index.LongestLine(), 32767);
+}
+
+// One line read the usual way, or one background unit.
+void IndexOnce(Indexing& indexing, Way way) {
+    if (way == Way::LineByLine) {
+        indexing.V().Index.IndexNextLine(indexing.M(), indexing.V());
+    } else {
+        indexing.V().Index.Advance(indexing.M(), indexing.V(), IndexUnit::Idle);
+    }
 }
 
 // A read that fails ends the index where it is, as the line-by-line step
@@ -568,16 +576,15 @@ TEST(BlockIndexer, AReadFaultEndsTheIndexKeepingTheLinesFound) {
         SCOPED_TRACE(Name(way));
         Indexing indexing(text);
         for (int i = 0; i < 2; ++i)
-            way == Way::LineByLine ? IndexNextLine(indexing.M(), indexing.V())
-                                   : IndexWhileIdle(indexing.M(), indexing.V());
-        const int64_t known = indexing.V().IndexedCount;
+            IndexOnce(indexing, way);
+        const int64_t known = indexing.V().Index.IndexedCount();
         EXPECT_GT(known, 1);
         indexing.M().Files().InjectReadFault();
-        way == Way::LineByLine ? IndexNextLine(indexing.M(), indexing.V())
-                               : IndexWhileIdle(indexing.M(), indexing.V());
-        EXPECT_EQ(indexing.V().IndexComplete, -1);
-        EXPECT_EQ(indexing.V().IndexedCount, known);
-        EXPECT_EQ(indexing.V().LineStarts.Start(known), starts[static_cast<size_t>(known - 1)]);
+        IndexOnce(indexing, way);
+        EXPECT_EQ(indexing.V().Index.IndexComplete(), -1);
+        EXPECT_EQ(indexing.V().Index.IndexedCount(), known);
+        EXPECT_EQ(indexing.V().Index.LineStarts().Start(known),
+                  starts[static_cast<size_t>(known - 1)]);
     }
 }
 
@@ -586,9 +593,10 @@ TEST(BlockIndexer, AReadFaultEndsTheIndexKeepingTheLinesFound) {
 TEST(BlockIndexer, TheStringSpaceGuardStillStopsTheViewer) {
     Indexing indexing(NumberedLines(100));
     SetStringPoolSize(indexing.M(), kStringSpaceReserve - 1);
-    EXPECT_THROW(IndexWhileIdle(indexing.M(), indexing.V()), LeaveViewer);
+    EXPECT_THROW(indexing.V().Index.Advance(indexing.M(), indexing.V(), IndexUnit::Idle),
+                 LeaveViewer);
     EXPECT_EQ(DosErrorCode(indexing.M()), kDosOutOfStringSpace);
-    EXPECT_EQ(indexing.V().IndexedCount, 1);
+    EXPECT_EQ(indexing.V().Index.IndexedCount(), 1);
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ protected:
         const int64_t top = V().TopLine();
         for (int16_t row = 1; row <= height; ++row) {
             const int64_t line = top + row - 1;
-            if (!V().LineStarts.Known(line)) break;
+            if (!V().Index.Known(line)) break;
             std::string whole;
-            SeekFile(M(), V().Handle, V().LineStarts.Start(line) - 1);
+            SeekFile(M(), V().Handle, V().Index.Offset(line));
             ReadWholeLine(M(), V(), whole, GuardFirstPiece::No);
             PrepareLine(whole, filter, V().Text);
             EXPECT_EQ(V().WindowLines[static_cast<size_t>(row)], whole) << "line " << line;
@@ -122,7 +122,7 @@ TEST_P(LongLineKeysTest, KeysShowTheLinesAsReadingThemWholeWouldAndReadOnlyWhatI
         EXPECT_GT(count.cut, 4);
         EXPECT_EQ(count.joined, count.cut);
     }
-    ASSERT_EQ(V().IndexComplete, -1);
+    ASSERT_EQ(V().Index.IndexComplete(), -1);
     // A page of long lines, each read as far as it is kept and again where
     // it ends, a buffer of the handle at a time.
     const uint64_t bound = 11 * 2 * 65536 + 65536;

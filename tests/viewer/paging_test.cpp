@@ -13,8 +13,8 @@ TEST_F(ViewerTest, EmptyFileShowsABlankWindowWhateverTheKeys) {
     EXPECT_EQ(AllRows(), WithBlankRows({}, 18));
     // The read that meets the end of the file counts as one empty line.
     EXPECT_EQ(V().NextLine, 2);
-    EXPECT_EQ(V().IndexedCount, 2);
-    EXPECT_EQ(V().IndexComplete, -1);
+    EXPECT_EQ(V().Index.IndexedCount(), 2);
+    EXPECT_EQ(V().Index.IndexComplete(), -1);
 
     pc.host.Key(Down), pc.host.Key(Up), pc.host.Key(PgDn), pc.host.Key(PgUp);
     pc.host.Key(Home), pc.host.Key(End), pc.host.Key(Escape);
@@ -89,7 +89,7 @@ TEST_F(ViewerTest, EndReachesTheLastOfTwentyThousandLines) {
     dir.Write("BIG.TXT", NumberedLines(20000));
     View("BIG.TXT", {End});
     EXPECT_EQ(AllRows(), LinesFromTo(19983, 20000));
-    EXPECT_EQ(V().IndexedCount, 20001);
+    EXPECT_EQ(V().Index.IndexedCount(), 20001);
     pc.host.Key(Down), pc.host.Key(PgDn), pc.host.Key(Escape);
     Run("BIG.TXT", 3);
     EXPECT_EQ(AllRows(), LinesFromTo(19983, 20000));
@@ -176,13 +176,13 @@ TEST_F(ViewerTest, PagingBeforeTheIndexIsCompleteLeavesTheVerticalThumbOnItsFirs
     M().Keyboard().Store(Escape);
     Run("WIDE.TXT", 1);
     EXPECT_EQ(AllRows(), LinesFromTo(235, 252));
-    EXPECT_EQ(V().IndexComplete, 0);
+    EXPECT_EQ(V().Index.IndexComplete(), 0);
     EXPECT_EQ(VerticalThumb(), 0);
     // Once the index is complete, the next key moves the thumb.
     pc.host.Key(Down), pc.host.Key(Escape);
     Run("WIDE.TXT", 3);
-    EXPECT_EQ(V().IndexComplete, -1);
-    EXPECT_EQ(V().IndexedCount, 1001);
+    EXPECT_EQ(V().Index.IndexComplete(), -1);
+    EXPECT_EQ(V().Index.IndexedCount(), 1001);
     EXPECT_EQ(VerticalThumb(), (236 * 16) / 1001);
 }
 

@@ -396,7 +396,7 @@ TEST_F(SearchTest, TextFoundNowhereShowsTheBoxUntilAKeyAndLeavesTheWindow) {
     EXPECT_EQ(S().LastFoundNextLine, lastFound);
     // It went once round the file: all of it is indexed now, and the search
     // stands just past its start line.
-    EXPECT_EQ(V().IndexComplete, -1);
+    EXPECT_EQ(V().Index.IndexComplete(), -1);
     EXPECT_EQ(S().SearchLine, 38);
 }
 
@@ -514,9 +514,9 @@ TEST_F(SearchTest, SearchIndexesTheFileAsFarAsItReads) {
     // Indexed up to the match and the window below it (give or take the
     // indexer's units, and one more idle unit before the Escape), not to the
     // end.
-    EXPECT_GE(V().IndexedCount, 20017);
-    EXPECT_LT(V().IndexedCount, 40000);
-    EXPECT_EQ(V().IndexComplete, 0);
+    EXPECT_GE(V().Index.IndexedCount(), 20017);
+    EXPECT_LT(V().Index.IndexedCount(), 40000);
+    EXPECT_EQ(V().Index.IndexComplete(), 0);
 }
 
 // The block the indexer reads is the block the search looks at: a search
@@ -565,7 +565,7 @@ TEST_F(SearchTest, KeysPressedDuringTheSearchWaitForTheViewer) {
 TEST_F(SearchTest, StringSpaceRunningLowDuringASearchLeavesTheViewerWithCode14) {
     dir.Write("SPACE.TXT", LinesWith(40, {{30, std::string(200, 'x')}}));
     Open("SPACE.TXT");
-    ASSERT_EQ(V().IndexComplete, -1);
+    ASSERT_EQ(V().Index.IndexComplete(), -1);
     // Lines read through the table take their first piece unguarded; the
     // 200 characters of line 30 need more pieces, and the guard stops there.
     SetStringPoolSize(M(), 1000);
@@ -653,7 +653,7 @@ TEST_F(SearchTest, MatchesAroundTheIndexersUnitsAreFound) {
             Start(file);
             EXPECT_EQ(TopLine(), needle - 1) << file;
             EXPECT_EQ(Row(2).substr(0, 14), "needle x Line ") << file;
-            EXPECT_EQ(V().IndexComplete, 0) << file;
+            EXPECT_EQ(V().Index.IndexComplete(), 0) << file;
         }
     }
 }

@@ -76,7 +76,7 @@ TEST_F(ViewerTest, EscapeInModeZeroPutsBackEveryCellUnderTheFrame) {
     EXPECT_EQ(FirstDifference(Cells::Of(M()), before), "");
     EXPECT_EQ(V().Handle, -1);
     EXPECT_TRUE(V().WindowLines.empty());
-    EXPECT_EQ(V().LineStarts.Count(), 0);
+    EXPECT_EQ(V().Index.KnownLines(), 0);
 }
 
 TEST_F(ViewerTest, ModeOneThenThreeResumesTheSameLinesAndColumn) {
