@@ -21,6 +21,8 @@ bool HeadlessHost::Deliver(Machine& machine, bool waiting) {
         const bool untimed = !next.at;
         if (next.key) {
             if (!machine.Keyboard().Store(*next.key)) heldKey_ = next.key;
+        } else if (next.display) {
+            display_ = *next.display;
         } else {
             machine.Mouse().Report(next.mouse);
         }

@@ -30,6 +30,12 @@ public:
     }
     void Key(Keystroke key) { Key(key.character, key.scan); }
     void Mouse(MouseState state) { script_.push_back({std::nullopt, std::nullopt, state}); }
+    // The display (the terminal) takes a new size at the program's next wait.
+    void Resize(int columns, int rows) {
+        script_.push_back({std::nullopt, std::nullopt, {}, DisplayCells{columns, rows}});
+    }
+    // The display's size from now on.
+    void SetDisplaySize(int columns, int rows) { display_ = {columns, rows}; }
     // An event at a time on the virtual clock, in microseconds.
     void KeyAt(uint64_t micros, Keystroke key) { script_.push_back({micros, key, {}}); }
     void MouseAt(uint64_t micros, MouseState state) {
@@ -49,6 +55,7 @@ public:
     uint64_t NowMicros() override { return now_; }
     void Poll(Machine& machine) override;
     void Idle(Machine& machine, uint64_t untilMicros) override;
+    DisplayCells DisplaySize() override { return display_; }
     void Beep() override { ++beeps_; }
     void FlushTypeahead(Machine& machine) override;
 
@@ -57,12 +64,14 @@ private:
         std::optional<uint64_t> at;
         std::optional<Keystroke> key;
         MouseState mouse;
+        std::optional<DisplayCells> display = {};
     };
     // Hands over the events that are due; returns whether any was.
     bool Deliver(Machine& machine, bool waiting);
 
     std::deque<Event> script_;
     std::optional<Keystroke> heldKey_;  // waits for room in the keyboard buffer
+    DisplayCells display_;
     uint64_t now_ = 0;
     uint64_t idleSince_ = 0;
     uint64_t beeps_ = 0;

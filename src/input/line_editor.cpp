@@ -34,7 +34,7 @@ public:
         auto& video = VideoState(pc_);
         if (video.VideoSegment == 0) DetectAdapter(pc_);
         const VideoModeInfo mode = pc_.Video().GetVideoMode();
-        s_.BytesPerRow = static_cast<uint8_t>(mode.columns * 2);
+        s_.BytesPerRow = static_cast<uint16_t>(mode.columns * 2);
         s_.Page = mode.activePage;
         const FarPointer first = CellAddress(pc_, row, column, VideoPage::Active);
         s_.PageSegment = first.segment;

@@ -22,7 +22,7 @@ struct LineEditorState {
     uint16_t FirstCell = 0;
     uint16_t LastCell = 0;
     uint16_t Width = 0;  // 0 until a field has been drawn
-    uint8_t BytesPerRow = 0;
+    uint16_t BytesPerRow = 0;
     uint8_t Page = 0;
     uint16_t PageSegment = 0;
     uint16_t SavedCursor = 0;       // row high, column low, from 0

@@ -36,7 +36,7 @@ struct Menu {
     uint8_t row;     // screen row of the top item, from 1
     uint8_t column;  // screen column of every item, from 1
     FarPointer origin;
-    uint8_t bytesPerRow;
+    uint16_t bytesPerRow;
     uint16_t previousClick;
     uint16_t lastClick;
     bool doubleClick;

@@ -5,6 +5,12 @@ namespace orvante {
 
 class Machine;
 
+// The display's size in text cells.
+struct DisplayCells {
+    int columns = 80;
+    int rows = 25;
+};
+
 // What the machine needs of whoever runs it: a clock, a way to take in the
 // keys and mouse reports that arrived and to show the screen, and a way to
 // wait for input without spending processor time. The terminal host and the
@@ -30,6 +36,9 @@ public:
     // the display, then sleep until input arrives or the clock reaches
     // untilMicros, and store what arrived.
     virtual void Idle(Machine& machine, uint64_t untilMicros) = 0;
+    // How many cells the display has room for: the terminal's size, as it
+    // is now. A display that cannot say has the 80 x 25 of mode 3.
+    virtual DisplayCells DisplaySize() { return {}; }
     // The speaker: the console's bell.
     virtual void Beep() = 0;
     // The program is emptying the keyboard buffer: keys typed before now

@@ -14,11 +14,6 @@ constexpr uint64_t kPitHz = 1193182;
 constexpr uint64_t kMicrosPerTickNumerator = 65536ull * 1000000ull;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
-uint16_t PageSizeFor(uint8_t columns, uint8_t rows) {
-    const unsigned bytes = unsigned{columns} * rows * 2;
-    return static_cast<uint16_t>((bytes + 0x7FF) & ~0x7FFu);
-}
-
 }  // namespace
 
 Machine::Machine(MachineConfig config, Host& host)
@@ -33,7 +28,7 @@ Machine::Machine(MachineConfig config, Host& host)
     const bool mono = adapter_.textMode == 7;
     bda_.Write8(BiosDataArea::kVideoMode, adapter_.textMode);
     bda_.Write16(BiosDataArea::kColumns, config.columns);
-    bda_.Write16(BiosDataArea::kPageSize, PageSizeFor(config.columns, config.rows));
+    bda_.Write16(BiosDataArea::kPageSize, TextPageBytes({config.columns, config.rows}));
     bda_.Write8(BiosDataArea::kRowsMinusOne, static_cast<uint8_t>(config.rows - 1));
     bda_.Write16(BiosDataArea::kCrtPort, adapter_.crtPort);
     bda_.Write8(BiosDataArea::kActivePage, 0);

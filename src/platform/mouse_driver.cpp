@@ -1,16 +1,27 @@
 #include "platform/mouse_driver.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 
 namespace orvante {
 
+uint16_t MouseDriver::VirtualWidth() const {
+    const unsigned columns = pc_.Bda().Read8(BiosDataArea::kColumns);
+    return static_cast<uint16_t>(columns <= 80 ? kVirtualWidth : columns * kUnitsPerCell);
+}
+
+uint16_t MouseDriver::VirtualHeight() const {
+    const unsigned rows = pc_.Bda().Read8(BiosDataArea::kRowsMinusOne) + 1u;
+    return static_cast<uint16_t>(rows * kUnitsPerCell);
+}
+
 uint16_t MouseDriver::Reset() {
     if (!installed_) return 0;
     visibility_ = -1;
-    // The centre of the screen, as the PC drivers put it: the text modes'
-    // virtual screen is 640 units wide (8 or 16 a column) and 8 a row high.
-    const unsigned rows = pc_.Bda().Read8(BiosDataArea::kRowsMinusOne) + 1u;
-    current_ = MouseState{0, kVirtualWidth / 2, static_cast<uint16_t>(rows * kUnitsPerCell / 2)};
+    // The centre of the screen, as the PC drivers put it.
+    current_ = MouseState{0, static_cast<uint16_t>(VirtualWidth() / 2),
+                          static_cast<uint16_t>(VirtualHeight() / 2)};
     pending_.clear();
     return 0xFFFF;
 }
@@ -35,6 +46,8 @@ void MouseDriver::Fold() {
 }
 
 void MouseDriver::Report(MouseState state) {
+    state.x = std::min<uint16_t>(state.x, static_cast<uint16_t>(VirtualWidth() - 1));
+    state.y = std::min<uint16_t>(state.y, static_cast<uint16_t>(VirtualHeight() - 1));
     pointer_ = state;
     if (ReadingNow()) {
         pending_.push_back(state);  // each read takes one: no press goes unseen

@@ -32,12 +32,18 @@ public:
 
     bool Installed() const { return installed_; }
 
+    // The virtual screen the driver's positions lie on, in the current text
+    // mode: 640 units wide up to 80 columns (8 or 16 a column), 8 units a
+    // column in the wider modes; 8 units a row.
+    uint16_t VirtualWidth() const;
+    uint16_t VirtualHeight() const;
+
     uint16_t Reset();        // function 0: FFFFh when installed; cursor hidden, centred
     void ShowCursor();       // function 1
     void HideCursor();       // function 2
     MouseState GetStatus();  // function 3
 
-    // The host's side: a new state of the mouse.
+    // The host's side: a new state of the mouse, kept on the virtual screen.
     void Report(MouseState state);
     bool CursorVisible() const { return installed_ && visibility_ == 0; }
     int Visibility() const { return visibility_; }

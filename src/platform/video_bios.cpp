@@ -7,7 +7,81 @@ namespace orvante {
 namespace {
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kColorSegment = 0xB800;
+constexpr uint32_t kMonoBytes = 0x8000;
+constexpr uint8_t kKeepMemory = 0x80;
+constexpr uint8_t kMostPages = 8;
 }  // namespace
+
+void VideoBios::StartMode(uint8_t mode, TextModeSize size, bool blank) {
+    pc_.NoteWork();
+    auto& bda = pc_.Bda();
+    bda.Write8(BiosDataArea::kVideoMode, mode);
+    bda.Write16(BiosDataArea::kColumns, size.columns);
+    bda.Write8(BiosDataArea::kRowsMinusOne, static_cast<uint8_t>(size.rows - 1));
+    bda.Write16(BiosDataArea::kPageSize, TextPageBytes(size));
+    bda.Write8(BiosDataArea::kActivePage, 0);
+    bda.Write16(BiosDataArea::kPageStart, 0);
+    for (uint8_t page = 0; page < kMostPages; ++page)
+        bda.Write16(static_cast<uint16_t>(BiosDataArea::kCursorPositions + 2 * page), 0);
+    // The power-on cursor: an underline on the last two lines of the cell.
+    bda.Write16(BiosDataArea::kCursorShape, mode == kMonoTextMode ? 0x0B0C : 0x0607);
+    if (!blank) return;
+    // Blanks in white on black on every page of the adapter's memory.
+    const bool mono = mode == kMonoTextMode;
+    const uint32_t first = (mono ? kMonoSegment : kColorSegment) * 16u - VideoMemory::kBase;
+    const uint32_t bytes = mono ? kMonoBytes : VideoMemory::kColorBytes;
+    uint8_t* memory = pc_.Memory().Data();
+    for (uint32_t i = first; i < first + bytes; i += 2) {
+        memory[i] = ' ';
+        memory[i + 1] = 0x07;
+    }
+}
+
+void VideoBios::SetVideoMode(uint8_t mode) {
+    const uint8_t number = mode & static_cast<uint8_t>(~kKeepMemory);
+    if (number != pc_.Adapter().textMode) return;
+    StartMode(number, kModeThreeSize, (mode & kKeepMemory) == 0);
+}
+
+bool VideoBios::HasLargeTextModes() const {
+    const AdapterAnswers& a = pc_.Adapter();
+    return a.textMode == kColorTextMode && a.combinationSupported && a.egaBios;
+}
+
+bool VideoBios::SetTextMode(TextModeSize size) {
+    if (size.columns < kModeThreeSize.columns || size.rows < kModeThreeSize.rows ||
+        size.rows > kLargestTextMode.rows || !HasLargeTextModes()) {
+        return false;
+    }
+    // The mode byte says colour text in every size: the segment, the cursor's
+    // cell and the page rule are those of mode 3.
+    StartMode(kColorTextMode, size, true);
+    return true;
+}
+
+TextModeSize VideoBios::ReadDisplaySize() {
+    pc_.NoteWork();
+    const DisplayCells cells = pc_.GetHost().DisplaySize();
+    auto within = [](int value, uint8_t least, uint8_t most) {
+        return static_cast<uint8_t>(value < least ? least : value > most ? most : value);
+    };
+    return {within(cells.columns, kModeThreeSize.columns, kLargestTextMode.columns),
+            within(cells.rows, kModeThreeSize.rows, kLargestTextMode.rows)};
+}
+
+uint8_t VideoBios::Columns() const {
+    return pc_.Bda().Read8(BiosDataArea::kColumns);
+}
+
+uint8_t VideoBios::PageCount() const {
+    const uint16_t pageBytes = pc_.Bda().Read16(BiosDataArea::kPageSize);
+    const uint32_t memory = pc_.Bda().Read8(BiosDataArea::kVideoMode) == kMonoTextMode
+                                ? kMonoBytes
+                                : VideoMemory::kColorBytes;
+    if (pageBytes == 0) return 1;
+    const uint32_t pages = memory / pageBytes;
+    return static_cast<uint8_t>(pages < 1 ? 1 : pages > kMostPages ? kMostPages : pages);
+}
 
 VideoModeInfo VideoBios::GetVideoMode() {
     pc_.NoteWork();
@@ -18,6 +92,7 @@ VideoModeInfo VideoBios::GetVideoMode() {
 
 void VideoBios::SetActivePage(uint8_t page) {
     pc_.NoteWork();
+    if (page >= PageCount()) return;
     auto& bda = pc_.Bda();
     bda.Write8(BiosDataArea::kActivePage, page & 7);
     bda.Write16(BiosDataArea::kPageStart,
@@ -62,7 +137,7 @@ EgaInformation VideoBios::GetEgaInformation() {
 FarPointer VideoBios::PageAddress(uint8_t page) const {
     const auto& bda = pc_.Bda();
     const uint16_t segment =
-        bda.Read8(BiosDataArea::kVideoMode) == 7 ? kMonoSegment : kColorSegment;
+        bda.Read8(BiosDataArea::kVideoMode) == kMonoTextMode ? kMonoSegment : kColorSegment;
     return {segment, static_cast<uint16_t>((page & 7) * bda.Read16(BiosDataArea::kPageSize))};
 }
 

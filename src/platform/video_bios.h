@@ -26,6 +26,27 @@ struct DisplayCombination {
     uint8_t alternate;  // BH
 };
 
+// The size of a text mode in cells.
+struct TextModeSize {
+    uint8_t columns = 80;
+    uint8_t rows = 25;
+    friend bool operator==(TextModeSize, TextModeSize) = default;
+};
+
+// The colour text modes a VGA's VESA BIOS sets: mode 3 (80 x 25) and a mode
+// of every size up to 255 columns by 100 rows.
+constexpr TextModeSize kModeThreeSize{80, 25};
+constexpr TextModeSize kLargestTextMode{255, 100};
+constexpr uint8_t kColorTextMode = 3;
+constexpr uint8_t kMonoTextMode = 7;
+
+// Bytes of one page of a text mode, as the BIOS keeps it at 0040:004C: the
+// cells rounded up to 2 KiB (4096 for 80 x 25).
+constexpr uint16_t TextPageBytes(TextModeSize size) {
+    const unsigned bytes = unsigned{size.columns} * size.rows * 2;
+    return static_cast<uint16_t>((bytes + 0x7FF) & ~0x7FFu);
+}
+
 struct EgaInformation {
     uint8_t bh;  // 0 colour mode, 1 monochrome mode
     uint8_t bl;  // memory size; 10h unchanged when there is no EGA BIOS
@@ -39,9 +60,25 @@ class VideoBios {
 public:
     explicit VideoBios(Machine& machine) : pc_(machine) {}
 
-    VideoModeInfo GetVideoMode();                                       // 0Fh
-    void SetActivePage(uint8_t page);                                   // 05h
-    CursorInfo GetCursor(uint8_t page);                                 // 03h
+    // 00h: text mode 3 on a colour adapter, 7 on a monochrome one (other
+    // modes are not offered); bit 7 keeps video memory as it is, otherwise
+    // every page is blanked. Page 0, every cursor at the corner, the
+    // power-on cursor shape.
+    void SetVideoMode(uint8_t mode);
+    // 4F02h: the colour text mode of a size from 80 x 25 to 255 x 100, its
+    // columns at 0040:004A, rows less one at 0040:0084 and page size at
+    // 0040:004C; 80 x 25 is mode 3 itself. Video memory is blanked. False,
+    // and nothing changed, for a size out of that range or an adapter
+    // without the modes (only a VGA on the colour port has them).
+    bool SetTextMode(TextModeSize size);
+    bool HasLargeTextModes() const;
+    // 4F15h: the display's own size in text cells, as the BIOS reads it from
+    // the monitor (the terminal's size), brought within the modes' range.
+    TextModeSize ReadDisplaySize();
+
+    VideoModeInfo GetVideoMode();        // 0Fh
+    void SetActivePage(uint8_t page);    // 05h; a page the mode lacks is ignored
+    CursorInfo GetCursor(uint8_t page);  // 03h
     void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);  // 02h
     void SetCursorShape(uint8_t startLine, uint8_t endLine);            // 01h
     DisplayCombination ReadDisplayCombination();                        // 1Ah/00h
@@ -57,8 +94,14 @@ public:
     // The first cell of a page, by the segment the current mode uses.
     FarPointer PageAddress(uint8_t page) const;
     uint8_t Rows() const;
+    uint8_t Columns() const;
+    TextModeSize Size() const { return {Columns(), Rows()}; }
+    // As many pages as fit in the adapter's memory, at most eight.
+    uint8_t PageCount() const;
 
 private:
+    void StartMode(uint8_t mode, TextModeSize size, bool blank);
+
     Machine& pc_;
 };
 

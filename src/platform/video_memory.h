@@ -6,14 +6,16 @@
 
 namespace orvante {
 
-// Text video memory: the 64 KiB from B000:0000 to BFFF:000F, which holds the
-// monochrome adapter's memory at B000h and every page of the colour adapters
-// at B800h. An address outside it reads as FFh and ignores writes, as open bus
-// does on a PC.
+// Text video memory from B000:0000: the monochrome adapter's memory at B000h
+// and the colour adapters' whole 64 KiB segment at B800h, which holds the
+// eight pages of mode 3 in its first half and the large text modes' pages
+// (up to 255 x 100 cells, 51,000 bytes) in all of it. An address outside it
+// reads as FFh and ignores writes, as open bus does on a PC.
 class VideoMemory {
 public:
     static constexpr uint32_t kBase = 0xB0000;
-    static constexpr uint32_t kSize = 0x10000;
+    static constexpr uint32_t kSize = 0x18000;        // to B800:FFFF
+    static constexpr uint32_t kColorBytes = 0x10000;  // the segment at B800h
 
     VideoMemory() : bytes_(kSize, 0) {}
 

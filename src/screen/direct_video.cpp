@@ -106,19 +106,20 @@ void ComputeMouseCellSize(Machine& pc) {
         state.MouseCellHeight = 7;
 }
 
-uint8_t BytesPerRow(Machine& pc) {
-    return static_cast<uint8_t>(pc.Video().GetVideoMode().columns * 2);
+uint16_t BytesPerRow(Machine& pc) {
+    return static_cast<uint16_t>(pc.Video().GetVideoMode().columns * 2);
 }
 
 FarPointer CellAddress(Machine& pc, int16_t row, int16_t column, VideoPage page) {
     if (VideoState(pc).VideoSegment == 0) DetectAdapter(pc);
     const VideoModeInfo mode = pc.Video().GetVideoMode();
-    const auto bytesPerRow = static_cast<uint8_t>(mode.columns * 2);
+    const auto bytesPerRow = static_cast<uint16_t>(mode.columns * 2);
     uint16_t segment = VideoState(pc).VideoSegment;
     if (page == VideoPage::Active)
         segment = static_cast<uint16_t>(
             segment + mode.activePage * (pc.Bda().Read16(BiosDataArea::kPageSize) / 16));
-    // The row product is 8 bits by 8 bits, as the processor's byte multiply.
+    // The row is taken by its low byte, as the processor's byte multiply
+    // takes it; a row of 255 columns (510 bytes) needs the word multiply.
     const auto rowOffset = static_cast<uint16_t>(static_cast<uint8_t>(row - 1) * bytesPerRow);
     return {segment, static_cast<uint16_t>(rowOffset + 2 * (column - 1))};
 }

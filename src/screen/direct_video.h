@@ -24,11 +24,13 @@ void DetectAdapter(Machine& pc);
 void ComputeMouseCellSize(Machine& pc);
 
 // The cell address rule: bytes per row is twice the BIOS column count, read
-// afresh at every call; the offset of (row, column), both from 1, is an 8-bit
-// by 8-bit product plus twice the column. The active page adds page x (page
-// size / 16) paragraphs to the segment; page 0 uses VideoSegment as it is.
+// afresh at every call; the offset of (row, column), both from 1, is the low
+// byte of row - 1 times bytes per row, plus twice the column. Bytes per row
+// is a 16-bit value, so the large text modes of more than 127 columns are
+// addressed as the narrow ones. The active page adds page x (page size / 16)
+// paragraphs to the segment; page 0 uses VideoSegment as it is.
 enum class VideoPage : uint8_t { Zero, Active };
-uint8_t BytesPerRow(Machine& pc);
+uint16_t BytesPerRow(Machine& pc);
 FarPointer CellAddress(Machine& pc, int16_t row, int16_t column, VideoPage page);
 
 // The counted operations step towards higher addresses unless told to go down.

@@ -26,7 +26,7 @@ void PutCharacter(Machine& pc, FarPointer& at, uint8_t character, int16_t attr) 
     }
 }
 
-FarPointer Below(FarPointer at, uint8_t bytesPerRow) {
+FarPointer Below(FarPointer at, uint16_t bytesPerRow) {
     return {at.segment, static_cast<uint16_t>(at.offset + bytesPerRow)};
 }
 
@@ -37,7 +37,7 @@ uint8_t Span(int16_t first, int16_t last) {
 // Every cell's attribute byte of a rectangle, row by row.
 void PaintCells(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t attr,
                 VideoPage page) {
-    const uint8_t bytesPerRow = BytesPerRow(pc);
+    const uint16_t bytesPerRow = BytesPerRow(pc);
     FarPointer rowStart = CellAddress(pc, top, left, page);
     const uint8_t rows = Span(top, bottom), columns = Span(left, right);
     for (uint8_t r = 0; r < rows; ++r) {
@@ -92,7 +92,7 @@ void PrintLineArray(Machine& pc, std::span<const std::string> lines, int16_t row
     if (VideoState(pc).VideoSegment == 0) DetectAdapter(pc);
     // The block's top-left cell is page 0's cursor, whichever page is shown.
     const CursorInfo cursor = pc.Video().GetCursor(0);
-    const uint8_t bytesPerRow = BytesPerRow(pc);
+    const uint16_t bytesPerRow = BytesPerRow(pc);
     FarPointer rowStart = CellAddress(pc, static_cast<int16_t>(cursor.row + 1),
                                       static_cast<int16_t>(cursor.column + 1), VideoPage::Zero);
     const auto s = static_cast<uint16_t>(startPos - 1);
@@ -116,7 +116,7 @@ void PrintLineArray(Machine& pc, std::span<const std::string> lines, int16_t row
 
 void ClearRegion(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t right,
                  int16_t attr) {
-    const uint8_t bytesPerRow = BytesPerRow(pc);
+    const uint16_t bytesPerRow = BytesPerRow(pc);
     FarPointer rowStart = CellAddress(pc, top, left, VideoPage::Zero);
     const uint8_t rows = Span(top, bottom), columns = Span(left, right);
     const auto blankCell = static_cast<uint16_t>(static_cast<uint8_t>(attr) << 8 | kBlank);
@@ -148,7 +148,7 @@ void PaintRegionRaw(Machine& pc, int16_t top, int16_t left, int16_t bottom, int1
 void DrawBox(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t style,
              int16_t attr) {
     const BoxCharacters box = BoxStyle(style);
-    const uint8_t bytesPerRow = BytesPerRow(pc);
+    const uint16_t bytesPerRow = BytesPerRow(pc);
     const uint8_t rows = Span(top, bottom), columns = Span(left, right);
     const FarPointer topLeft = CellAddress(pc, top, left, VideoPage::Zero);
     auto horizontalLine = [&](FarPointer at, uint8_t first, uint8_t last) {

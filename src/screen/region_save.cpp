@@ -18,7 +18,7 @@ void ForEachCell(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t
                  std::size_t bufferSize, CopyCell copy) {
     if (VideoState(pc).VideoSegment == 0) DetectAdapter(pc);
     HideMouse(pc);
-    const uint8_t bytesPerRow = BytesPerRow(pc);
+    const uint16_t bytesPerRow = BytesPerRow(pc);
     FarPointer rowStart = CellAddress(pc, top, left, VideoPage::Active);
     const auto rows = static_cast<uint8_t>(bottom - top + 1);
     const auto columns = static_cast<uint8_t>(right - left + 1);

@@ -106,21 +106,30 @@ void TerminalHost::TakeInput(Machine& pc, uint64_t now) {
 void TerminalHost::Poll(Machine& pc) {
     const uint64_t now = NowMicros();
     lastProgramPoll_ = now;
+    // A program that sets a text mode of the display's size sees a new size
+    // after this poll and draws for it before the next: the old mode's
+    // screen is not shown on the resized terminal in between.
+    resizeUnanswered_ = false;
     TakeInput(pc, now);
+    if (resizeUnanswered_) return;
     if (!refreshed_ || now - lastRefresh_ >= kRefreshMicros) Refresh(pc, now);
 }
 
 void TerminalHost::Busy(Machine& pc) {
     const uint64_t now = NowMicros();
+    resizeUnanswered_ = false;
     TakeInput(pc, now);
-    if (now - lastProgramPoll_ >= kBusyShowMicros && now - lastRefresh_ >= kRefreshMicros)
+    if (!resizeUnanswered_ && now - lastProgramPoll_ >= kBusyShowMicros &&
+        now - lastRefresh_ >= kRefreshMicros)
         Refresh(pc, now);
 }
 
 void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
     uint64_t now = NowMicros();
     lastProgramPoll_ = now;
+    resizeUnanswered_ = false;
     if (terminal_signals::TakeRedraw()) TakeResize();
+    if (resizeUnanswered_) return;  // the program's turn to draw for the new size
     const bool refreshDue = !refreshed_ || now - lastRefresh_ >= kRefreshMicros;
     if (refreshDue) Refresh(pc, now);
     if (ReadInput(pc, now)) return;
@@ -230,11 +239,13 @@ void TerminalHost::Refresh(Machine& pc, uint64_t now) {
 void TerminalHost::TakeResize() {
     winsize size{};
     if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        writer_.Resize(size.ws_row, size.ws_col);
+        display_ = {size.ws_col, size.ws_row};
     } else {
-        writer_.Resize(25, 80);
+        display_ = {};
     }
+    writer_.Resize(display_.rows, display_.columns);
     refreshed_ = false;  // redraw at the next chance
+    resizeUnanswered_ = true;
 }
 
 void TerminalHost::Write(std::string_view bytes) {

@@ -43,6 +43,7 @@ public:
     void Poll(Machine& pc) override;
     void Busy(Machine& pc) override;
     void Idle(Machine& pc, uint64_t untilMicros) override;
+    DisplayCells DisplaySize() override { return display_; }
     void Beep() override;
     void FlushTypeahead(Machine& pc) override;
 
@@ -82,6 +83,11 @@ private:
     uint64_t lastProgramPoll_ = 0;
     uint64_t lastRefresh_ = 0;
     bool refreshed_ = false;
+    // The terminal's size as last read.
+    DisplayCells display_;
+    // A new size was taken in by this poll: the program gets its turn to
+    // draw for it before the screen is shown.
+    bool resizeUnanswered_ = false;
 };
 
 }  // namespace orvante

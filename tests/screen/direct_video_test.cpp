@@ -46,8 +46,10 @@ TEST(CellAddress, RowTimesBytesPerRowPlusTwiceTheColumn) {
         {80, 201, 1, 200 * 160},
         // Only the low byte of row - 1 takes part.
         {80, 257, 3, 4},
-        // Bytes per row is held in 8 bits: 128 columns make 0.
-        {128, 5, 2, 2},
+        // Bytes per row is a word: the large text modes' rows of 128 to 255
+        // columns are not cut to 8 bits.
+        {128, 5, 2, 4 * 256 + 2},
+        {255, 100, 255, 99 * 510 + 508},
     };
     for (const auto& c : cases) {
         HeadlessPc pc(MachineConfig{.columns = c.columns});

@@ -331,6 +331,12 @@ TEST_F(TerminalHostRun, AResizeRedrawsOrAsksForMoreRoom) {
     pty.Output();
     pty.Resize(20, 60);
     ::raise(SIGWINCH);
+    // The poll that takes the new size in leaves the program its turn to
+    // draw for it; the next one shows the screen.
+    host.Idle(pc, host.NowMicros() + 30000);
+    EXPECT_EQ(host.DisplaySize().columns, 60);
+    EXPECT_EQ(host.DisplaySize().rows, 20);
+    EXPECT_EQ(pty.Output(), "");
     host.Idle(pc, host.NowMicros() + 30000);
     VtermScreen small(20, 60);
     small.Feed(pty.Output());
@@ -340,10 +346,57 @@ TEST_F(TerminalHostRun, AResizeRedrawsOrAsksForMoreRoom) {
     pty.Resize(25, 80);
     ::raise(SIGWINCH);
     host.Idle(pc, host.NowMicros() + 30000);
+    host.Idle(pc, host.NowMicros() + 30000);
     VtermScreen again(25, 80);
     again.Feed(pty.Output());
     EXPECT_EQ(again.RowText(0, 80), std::string(80, ' '));
     EXPECT_EQ(again.At(0, 0).background.indexed.idx, 0) << "the screen is drawn again";
+}
+
+// A program that follows the terminal's size: the text mode it sets on a
+// resize fills the terminal, and the old mode's screen (too large for the
+// smaller terminal) is never shown there in between.
+TEST_F(TerminalHostRun, AModeOfTheTerminalsSizeFillsItAndFollowsAResize) {
+    auto followTheTerminal = [&] {
+        ASSERT_TRUE(pc.Video().SetTextMode(pc.Video().ReadDisplaySize()));
+        const TextModeSize size = pc.Video().Size();
+        const FarPointer base = pc.Video().PageAddress(0);
+        // A mark in each corner.
+        for (const auto& [row, column] :
+             {std::pair{0, 0}, std::pair{0, size.columns - 1}, std::pair{size.rows - 1, 0},
+              std::pair{size.rows - 1, size.columns - 1}}) {
+            pc.Memory().WriteCell(
+                FarPointer{base.segment,
+                           static_cast<uint16_t>(base.offset + (row * size.columns + column) * 2)},
+                0x1E00 | '#');
+        }
+    };
+    pty.Resize(40, 120);
+    ::raise(SIGWINCH);
+    host.Idle(pc, host.NowMicros() + 30000);
+    EXPECT_EQ(pty.Output(), "");
+    followTheTerminal();
+    host.Poll(pc);
+    VtermScreen large(40, 120);
+    large.Feed(pty.Output());
+    for (const auto& [row, column] :
+         {std::pair{0, 0}, std::pair{0, 119}, std::pair{39, 0}, std::pair{39, 119}}) {
+        EXPECT_EQ(large.RowText(row, 120)[static_cast<size_t>(column)], '#')
+            << row << "," << column;
+    }
+
+    pty.Resize(30, 100);
+    ::raise(SIGWINCH);
+    host.Idle(pc, host.NowMicros() + 30000);
+    const std::string between = pty.Output();
+    EXPECT_FALSE(Contains(between, "Please make")) << "the request flashed before the new mode";
+    followTheTerminal();
+    host.Poll(pc);
+    VtermScreen smaller(30, 100);
+    smaller.Feed(between + pty.Output());
+    EXPECT_EQ(smaller.RowText(0, 100)[0], '#');
+    EXPECT_EQ(smaller.RowText(29, 100)[99], '#');
+    EXPECT_EQ(smaller.RowText(0, 100).substr(1, 98), std::string(98, ' '));
 }
 
 TEST(TerminalHostSignalTest, AnEndingSignalGivesTheTerminalBackAndEndsTheProgram) {
