@@ -102,8 +102,8 @@ void Search(benchmark::State& state, bool indexedFirst, Form form) {
     bool foundWhereItIs = true;
     for (auto _ : state) {
         Window w(form);
-        if (!w.opened || (w.v.Text == FileText::Utf8) != utf8) {
-            state.SkipWithError("cannot open the file, or it is not read as it was written");
+        if (!w.opened || w.v.Text != FileText::Utf8) {  // plain ASCII is UTF-8 text too
+            state.SkipWithError("cannot open the file, or it is not read as UTF-8 text");
             return;
         }
         if (indexedFirst) w.v.Index.IndexToEnd(w.pc.machine, w.v);

@@ -139,7 +139,8 @@ void End(benchmark::State& state, Form form) {
         best = std::min(best, SecondsSince(start));
         lines = Viewer(v.pc.machine).Index.IndexedCount() - 1;
         tableBytes = Viewer(v.pc.machine).Index.BytesUsed();
-        readAsWritten = readAsWritten && (Viewer(v.pc.machine).Text == FileText::Utf8) == (form == Form::Utf8);
+        // Plain ASCII is UTF-8 text too.
+        readAsWritten = readAsWritten && Viewer(v.pc.machine).Text == FileText::Utf8;
     }
     if (lines != static_cast<int64_t>(big.lines) || !readAsWritten) {
         state.SkipWithError(

@@ -14,6 +14,40 @@ namespace orvante {
 
 namespace {
 const std::string kTab(1, '\t');
+// The raw bytes kept of a line hold its first kMaxPreparedLength characters:
+// each gives at least one prepared character, so they hold everything that
+// is kept of the prepared line. A character is a byte, or in a UTF-8 file the
+// byte that begins it and the continuation bytes after it, three at most (a
+// stray one joins the one before, which keeps a little more, never less).
+class KeptPart {
+public:
+    // How many of the piece's bytes, which follow those taken before, the
+    // kept part takes.
+    size_t Take(std::string_view piece, FileText text) {
+        if (text != FileText::Utf8) {
+            const size_t room =
+                std::min(piece.size(), static_cast<size_t>(kMaxPreparedLength - characters_));
+            characters_ += static_cast<int32_t>(room);
+            return room;
+        }
+        for (size_t at = 0; at < piece.size(); ++at) {
+            const bool continues = (static_cast<uint8_t>(piece[at]) & 0xC0) == 0x80;
+            if (continues && continuations_ < 3) {
+                ++continuations_;
+                continue;
+            }
+            if (characters_ == kMaxPreparedLength) return at;
+            ++characters_;
+            continuations_ = 0;
+        }
+        return piece.size();
+    }
+
+private:
+    int32_t characters_ = 0;
+    int32_t continuations_ = 0;  // after the last character's first byte
+};
+
 }  // namespace
 
 std::string ExpandTabs(std::string text, int16_t tabWidth) {
@@ -84,9 +118,9 @@ void StringSpaceGuard(Machine& pc) {
 
 LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirstPiece guardFirst,
                        LineSpan span) {
-    const size_t keep = static_cast<size_t>(kMaxPreparedLength) *
-                        static_cast<size_t>(MostBytesPerCharacter(v.Text));
     line.clear();
+    KeptPart kept;
+    bool complete = false;
     bool tabDropped = false;
     bool skipped = false;
     int16_t code = 0;
@@ -94,17 +128,16 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
         if (!first || guardFirst == GuardFirstPiece::Yes) StringSpaceGuard(pc);
         const std::string piece = ReadLine(pc, v.Handle, v.ReadBuffer);
         code = DosErrorCode(pc);
-        // Each character gives at least one prepared one and takes at most
-        // MostBytesPerCharacter bytes, so the first keep raw bytes hold
-        // everything that is kept of the prepared line.
-        const size_t room = keep - std::min(line.size(), keep);
+        const size_t room = kept.Take(piece, v.Text);
         line.append(piece, 0, room);
-        if (piece.size() > room && !tabDropped &&
-            std::memchr(piece.data() + room, '\t', piece.size() - room) != nullptr) {
-            tabDropped = true;
+        if (piece.size() > room) {
+            complete = true;
+            if (!tabDropped &&
+                std::memchr(piece.data() + room, '\t', piece.size() - room) != nullptr)
+                tabDropped = true;
         }
         if (code != kDosLineContinues) break;
-        if (line.size() >= keep && !skipped && (span.Known() || span.stopAt >= 0)) {
+        if (complete && !skipped && (span.Known() || span.stopAt >= 0)) {
             const int64_t at = FilePosition(pc, v.Handle);
             if (span.Known()) {
                 skipped = true;

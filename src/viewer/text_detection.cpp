@@ -44,7 +44,6 @@ size_t NextHighByte(const uint8_t* bytes, size_t at, size_t n) {
 
 FileText TextOfSample(std::span<const uint8_t> sample) {
     const size_t n = sample.size();
-    bool multiByte = false;
     size_t at = 0;
     for (;;) {
         at = NextHighByte(sample.data(), at, n);
@@ -52,10 +51,9 @@ FileText TextOfSample(std::span<const uint8_t> sample) {
         const Utf8Character c = DecodeUtf8(sample.data() + at, n - at);
         if (c.kind == Utf8Character::Kind::Truncated) break;
         if (c.kind == Utf8Character::Kind::Invalid) return FileText::Bytes;
-        multiByte = true;
         at += c.length;
     }
-    return multiByte ? FileText::Utf8 : FileText::Bytes;
+    return FileText::Utf8;
 }
 
 int64_t DecideFileText(Machine& pc, ViewerState& v) {

@@ -13,10 +13,11 @@ struct ViewerState;
 // How much of a file's beginning decides how it is shown.
 constexpr size_t kTextSampleBytes = 64 * 1024;
 
-// UTF-8 text when the bytes hold at least one multi-byte UTF-8 sequence and
-// no invalid one (a sequence that the end of the bytes cuts off counts for
-// nothing); anything else (ASCII, Latin-1, the PC's own code page, binary)
-// is shown byte by byte.
+// UTF-8 text unless the bytes hold one that is not UTF-8 (a sequence that
+// the end of the bytes cuts off counts for nothing): a beginning of plain
+// ASCII says nothing about the rest, and UTF-8 is what today's text is in.
+// A file with bytes above 127 that are not UTF-8 (Latin-1, the PC's own code
+// page, binary, a word processor's bit-7 word ends) is shown byte by byte.
 FileText TextOfSample(std::span<const uint8_t> sample);
 
 // Decides, once, from the first kTextSampleBytes of the open file, how it is

@@ -157,22 +157,22 @@ struct SampleCase {
     FileText text;
 };
 
-TEST(TextOfSample, UTF8WhenItHoldsAMultiByteSequenceAndNoInvalidOne) {
+TEST(TextOfSample, UTF8UnlessItHoldsAByteThatIsNotUTF8) {
     const std::vector<SampleCase> cases = {
-        {"empty", "", FileText::Bytes},
-        {"ASCII only", "plain text\r\n", FileText::Bytes},
+        {"empty", "", FileText::Utf8},
+        {"ASCII only", "plain text\r\n", FileText::Utf8},
         {"one accented letter", "caf\xC3\xA9", FileText::Utf8},
         {"a byte-order mark", "\xEF\xBB\xBFplain", FileText::Utf8},
-        {"Latin-1", "caf\xE9", FileText::Bytes},
+        {"Latin-1", "caf\xE9 cr\xE8me", FileText::Bytes},
         {"the PC's own box drawing", "\xC9\xCD\xBB", FileText::Bytes},
         {"valid, then invalid", "\xC3\xA9 \xFF", FileText::Bytes},
         {"an overlong form", "\xC3\xA9 \xC0\xAF", FileText::Bytes},
         {"a sequence cut off at the end counts for nothing", "\xC3\xA9 \xE6\x97", FileText::Utf8},
-        {"nothing else but the cut one", "abc \xE6\x97", FileText::Bytes},
+        {"nothing else but the cut one", "abc \xE6\x97", FileText::Utf8},
         {"binary",
          Bytes("\x7F"
-               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0",
-               20),
+               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0\x01\0\0\0\x10\xE1\x40\0",
+               28),
          FileText::Bytes},
     };
     for (const SampleCase& c : cases) {
@@ -197,13 +197,68 @@ TEST_F(Utf8Text, TheSampleIsTheFirst64KiB) {
     }
 }
 
-// Only the first 64 KiB decide: a first multi-byte sequence after them leaves
-// the file to the filter, which shows é's two bytes as "C)".
-TEST_F(Utf8Text, ASequenceAfterTheSampleDecidesNothing) {
-    dir.Write("LATE.TXT", kPastTheSample + "caf\xC3\xA9\r\n");
-    View("LATE.TXT", {End});
-    EXPECT_EQ(V().Text, FileText::Bytes);
-    EXPECT_EQ(Shown(height), "cafC)");
+// What the first 64 KiB decide, seen in the first line and, after End, in
+// the last one, 83 KB on: plain ASCII says nothing against UTF-8, so a
+// character that comes late is shown as itself; a byte there that is not
+// UTF-8 is one placeholder; a sample with bytes above 127 that are not
+// UTF-8 leaves the whole file to the 7-bit filter.
+TEST_F(Utf8Text, TheFirst64KiBDecideHowTheWholeFileIsShown) {
+    struct Case {
+        const char* what;
+        std::string first, last;  // the file's first and last lines
+        FileText text;
+        std::string firstShown, lastShown;
+    };
+    const std::vector<Case> cases = {
+        {"an ASCII sample, then UTF-8", "plain", "FTS5 \xE2\x86\x92 requires", FileText::Utf8,
+         "plain", "FTS5 \x1A requires"},
+        {"an ASCII sample, then a Latin-1 byte beside UTF-8", "plain", "caf\xE9 \xE2\x86\x92",
+         FileText::Utf8, "plain", "caf\xFE \x1A"},
+        {"a Latin-1 sample", "caf\xE9", "na\xEFve \xC3\xA9", FileText::Bytes, "cafi", "naove C)"},
+        {"word ends marked with bit 7", "end\xF3 of word\xF3", "the\xEE", FileText::Bytes,
+         "ends of words", "then"},
+        {"a UTF-8 sample", "na\xC3\xAFve", "caf\xC3\xA9 \xFF", FileText::Utf8, "na\x8Bve",
+         "caf\x82 \xFE"},
+        {"a byte-order mark", "\xEF\xBB\xBFplain", "\xE2\x94\x8C\xE2\x94\x80", FileText::Utf8,
+         "plain", "\xDA\xC4"},
+    };
+    std::string padding;
+    while (padding.size() < 83000)
+        padding += std::string(68, 'x') + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("DECIDED.TXT", c.first + "\r\n" + padding + c.last + "\r\n");
+        View("DECIDED.TXT", {});
+        EXPECT_EQ(V().Text, c.text);
+        EXPECT_EQ(Shown(1), c.firstShown);
+        View("DECIDED.TXT", {End});
+        EXPECT_EQ(Shown(height), c.lastShown);
+    }
+}
+
+// A line is kept to its first 32,767 characters, read as far as they reach:
+// the last of them whole though the reader's piece ends in its bytes, and
+// the rest of the line (characters, or bytes that are not UTF-8 past the
+// first 64 KiB) not kept.
+TEST_F(Utf8Text, ALongLineIsKeptToItsFirst32767Characters) {
+    const std::string e = "\xC3\xA9", dash = "\xE2\x94\x80";
+    // 33 two-byte characters make the 32,767th begin at byte 32,799: the
+    // reader's 82-byte pieces end at 32,800, in its bytes.
+    const std::string kept = Repeat(e, 33) + std::string(32733, 'a') + dash;
+    ASSERT_EQ(kept.size(), 32799u + dash.size());
+    for (const auto& [what, rest] : std::vector<std::pair<std::string, std::string>>{
+             {"characters", Repeat(dash, 2000)},
+             {"stray continuation bytes", std::string(50, '\x80')}}) {
+        SCOPED_TRACE(what);
+        dir.Write("LONG.TXT", "caf" + e + "\r\n" + kPastTheSample + kept + rest + "\r\nnext\r\n");
+        View("LONG.TXT", {End});
+        ASSERT_EQ(V().Text, FileText::Utf8);
+        const std::string& line = V().WindowLines[static_cast<size_t>(height - 1)];
+        ASSERT_EQ(line.size(), 32767u);
+        EXPECT_EQ(line.substr(0, 34), std::string(33, '\x82') + "a");
+        EXPECT_EQ(line.substr(32765), "a\xC4");
+        EXPECT_EQ(Shown(height), "next");
+    }
 }
 
 // Columns count characters: lines long in bytes and short in characters set
