@@ -215,11 +215,19 @@ bool IsDigits(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
 }
 
-// A character typed as UTF-8 is a key when the code page has it above ASCII;
-// the graphic forms of the control codes are not typed as those codes.
+// A character typed as UTF-8 is a key: its code when the code page has it
+// above ASCII, else the placeholder that a viewed file shows for it, so that
+// what is typed into the search box is found where it is shown. The graphic
+// forms of the control codes are not typed as those codes, and neither a C1
+// control nor what is no character (an ASCII one in too many bytes, a
+// surrogate) is a key.
 std::optional<uint8_t> TypedCp437(uint32_t codePoint) {
+    constexpr uint8_t kPlaceholder = 254;
+    if (codePoint < 0xA0 || (codePoint >= 0xD800 && codePoint < 0xE000) || codePoint > 0x10FFFF)
+        return std::nullopt;
     const auto code = Cp437FromUnicode(codePoint);
-    if (code && *code >= 128) return code;
+    if (!code) return kPlaceholder;
+    if (*code >= 128) return code;
     return std::nullopt;
 }
 

@@ -193,5 +193,52 @@ TEST_F(SearchFlow, ManualSearchedForAWordThenTheNextThenAWordThatIsNotThere) {
     EXPECT_EQ(session.WaitForExit(15s), 0);
 }
 
+// Letters the code page lacks, typed on the terminal: each goes into the
+// box as the placeholder the window shows for it, and the word is found.
+TEST_F(SearchFlow, ALetterTheCodePageLacksIsTypedAsThePlaceholderAndFound) {
+    HostTempFolder docs;
+    std::string text;
+    for (int k = 1; k <= 30; ++k)
+        text += k == 25 ? "soubor vytvo\xC5\x99"
+                          "en dnes\r\n"
+                        : "radek " + std::to_string(k) + "\r\n";
+    docs.Write("ZPRAVA.TXT", text);
+    SessionOptions options;
+    options.program = ORVANTE_BINARY;
+    options.arguments = {"ZPRAVA.TXT"};
+    options.workingDirectory = docs.Root();
+    TmuxSession session(options);
+    ASSERT_TRUE(session.WaitForText("[F3-Search]", 10s));
+
+    session.SendKeys({"F3"});
+    ASSERT_TRUE(session.WaitForText(" Enter Search Text: ", 10s));
+    session.SendBytes(
+        "vytvo\xC5\x99"
+        "en");
+    const std::string placeholder = "\u25A0";
+    std::optional<PaneCapture> seen;
+    ASSERT_TRUE(session.WaitFor(
+        [&](const PaneCapture& c) { return c.Text(6, 32, 8) == "vytvo" + placeholder + "en"; }, 10s,
+        &seen))
+        << (seen ? seen->Picture() : "");
+
+    // Line 25 of 30: the last window, from line 13; the word from column 8.
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitFor(
+        [](const PaneCapture& c) {
+            return c.Text(4, 3, 7) == "radek 1" && BlackOnWhite(c.At(16, 10));
+        },
+        10s, &seen))
+        << (seen ? seen->Picture() : "");
+    EXPECT_EQ(seen->Text(16, 3, 20), "soubor vytvo" + placeholder + "en dnes");
+    for (int column = 9; column <= 18; ++column)
+        EXPECT_EQ(BlackOnWhite(seen->At(16, column)), column >= 10 && column <= 17) << column;
+
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitForText("ORVANTE(c) MENU", 10s));
+    session.SendKeys({"Home", "Down", "Down", "Down", "Enter"});
+    EXPECT_EQ(session.WaitForExit(15s), 0);
+}
+
 }  // namespace
 }  // namespace orvante::e2e

@@ -143,10 +143,10 @@ TEST(InputParserTest, UnknownSequencesAreSwallowedNotTyped) {
          "\x80"
          "a",
          {K('a', 30)}},
-        {"UTF-8 with no CP437 form",
-         "\xe2\x82\xac"
-         "b",
-         {K('b', 48)}},
+        {"a C1 control typed as UTF-8", "\xc2\x85x", {K('x', 45)}},
+        {"an ASCII letter in two bytes", "\xc1\x81x", {K('x', 45)}},
+        {"a surrogate", "\xed\xa0\x80x", {K('x', 45)}},
+        {"the glyph of a control code", "\xe2\x98\xbax", {K('x', 45)}},
     };
     for (const auto& c : cases)
         Check(c);
@@ -174,6 +174,18 @@ TEST(InputParserTest, SingleBytesGiveCharacterAndScanCode) {
         {"Ctrl+Backslash", "\x1c", {K(0x1C, 43)}},
         {"UTF-8 e acute as CP437", "\xc3\xa9", {K(0x82, 0)}},
         {"UTF-8 pound sign", "\xc2\xa3", {K(0x9C, 0)}},
+        // What the code page lacks is typed as the placeholder a viewed
+        // file shows for it.
+        {"UTF-8 with no CP437 form", "\xe2\x82\xac", {K(0xFE, 0)}},
+        {"a Czech r with caron amid letters",
+         "vytvo\xc5\x99"
+         "en",
+         {K('v', 47), K('y', 21), K('t', 20), K('v', 47), K('o', 24), K(0xFE, 0), K('e', 18),
+          K('n', 49)}},
+        {"a capital A acute",
+         "MR\xc3\x81KA",
+         {K('M', 50), K('R', 19), K(0xFE, 0), K('K', 37), K('A', 30)}},
+        {"a character of four bytes", "\xf0\x9f\x98\x80", {K(0xFE, 0)}},
         {"text after a sequence", "\x1b[Ax", {X(72), K('x', 45)}},
     };
     for (const auto& c : cases)

@@ -41,6 +41,14 @@ TEST_F(SearchTest, TypedAccentedTextIsFoundAsTheWindowShowsIt) {
         {"box drawing", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90", "\xC4\xC4", 2, 2},
         {"columns count characters", "\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9", "CAF\x82", 4, 4},
         {"the placeholder finds what the code page lacks", "x\xE6\x97\xA5", "\xFE", 2, 1},
+        // The keyboard types a letter the code page lacks as the placeholder.
+        {"a Czech word with an r caron",
+         "soubor vytvo\xC5\x99"
+         "en",
+         "VYTVO\xFE"
+         "EN",
+         8, 8},
+        {"a capital A acute", "od MR\xC3\x81KA", "mr\xFEka", 4, 5},
         {"German",
          "die Gr\xC3\xB6\xC3\x9F"
          "e",
