@@ -36,6 +36,15 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
+// The typed directory as DOS shows a path: backslashes throughout, and a
+// host path from the root (a slash first) on drive C:, which is the host's
+// root. What is typed the DOS way is kept as it is.
+std::string DosFormOf(std::string typed) {
+    const bool hostRoot = !typed.empty() && typed.front() == '/';
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    return hostRoot ? "C:" + typed : typed;
+}
+
 // The path over as many message lines as it needs, at most three; a longer
 // one ends in "...".
 std::vector<std::string> PathLines(const std::string& path) {
@@ -95,7 +104,7 @@ void AskFileSpecification(Machine& pc) {
     std::string typed;
     InputLine(pc, typed);
     // The typed directory always gets its backslash, even when it has one.
-    Shell(pc).CurrentPath = typed.empty() ? DefaultPath : UpperCase(typed + "\\");
+    Shell(pc).CurrentPath = typed.empty() ? DefaultPath : UpperCase(DosFormOf(typed) + "\\");
 }
 
 void SelectFile(Machine& pc) {

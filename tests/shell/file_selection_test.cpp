@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -149,8 +150,17 @@ TEST_F(FileSelection, TypedDirectoryOrTheOfferBecomesTheCurrentPath) {
         std::string path;  // "" for the offer
     };
     const std::vector<Case> cases = {
-        {"", ""},       {"c:\\docs", "C:\\DOCS\\"}, {"c:\\docs\\", "C:\\DOCS\\\\"},
-        {"a:", "A:\\"}, {"c:\\x", "C:\\X\\"},       {"sub\\..", "SUB\\..\\"},
+        {"", ""},
+        {"c:\\docs", "C:\\DOCS\\"},
+        {"c:\\docs\\", "C:\\DOCS\\\\"},
+        {"a:", "A:\\"},
+        {"c:\\x", "C:\\X\\"},
+        {"sub\\..", "SUB\\..\\"},
+        // A slash is a backslash, and a host path from the root is on C:.
+        {"/usr/share/common-licenses", "C:\\USR\\SHARE\\COMMON-LICENSES\\"},
+        {"/", "C:\\\\"},
+        {"c:/docs/x", "C:\\DOCS\\X\\"},
+        {"sub/..", "SUB\\..\\"},
     };
     const std::string offer = DefaultPath();
     for (const Case& c : cases) {
@@ -164,6 +174,27 @@ TEST_F(FileSelection, TypedDirectoryOrTheOfferBecomesTheCurrentPath) {
         AskFileSpecification(pc);
         EXPECT_EQ(Shell(pc).CurrentPath, c.path.empty() ? offer : c.path);
     }
+}
+
+// A folder typed as a host path, with slashes: the file chosen from it is
+// named in the viewer's frame by its DOS path, backslashes throughout.
+TEST_F(FileSelection, AFolderTypedWithSlashesIsShownWithBackslashes) {
+    std::string dosPath = "C:" + tree.Path();
+    for (char& c : dosPath)
+        c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string title = dosPath + "\\ALPHA.TXT";
+    host.Type(tree.Path());
+    host.Press(kEnter);  // the folder
+    host.Press(kEnter);  // the first name, ALPHA.TXT
+    host.Press(kEscape, [&](Machine& m) {
+        const std::string border = RowText(m, 3, 1, 80);
+        EXPECT_NE(border.find(title), std::string::npos) << border;
+        EXPECT_EQ(border.find('/'), std::string::npos) << border;
+    });
+    SelectFile(pc);
+    EXPECT_EQ(Shell(pc).CurrentPath, dosPath + "\\");
+    ViewSelectedFile(pc);
+    EXPECT_EQ(host.KeysHanded(), tree.Path().size() + 3);
 }
 
 TEST_F(FileSelection, InTheRootTheOfferEndsInTwoBackslashes) {
