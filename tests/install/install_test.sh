@@ -59,7 +59,8 @@ page=$prefix/share/man/man1/orvante.1
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "groff -man -ww -z reports:"$'\n'"$warnings"
 shown=$(MANWIDTH=80 man -l "$page" 2>&1) || fail "man -l failed: $shown"
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS PRINTING ENVIRONMENT FILES "EXIT STATUS"; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS PRINTING ENVIRONMENT FILES "EXIT STATUS" \
+    EXAMPLES; do
     grep -qx "$section" <<<"$shown" || fail "the manual page has no $section section"
 done
 grep -qF "orvante $version" <<<"$shown" || fail "the manual page does not carry version $version"
