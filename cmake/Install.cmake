@@ -1,14 +1,31 @@
 # What `cmake --install` puts under the prefix, and the Debian package that
-# `cpack -G DEB` makes of the same files: the program, its manual and its
-# manual page. Nothing of the tests or the benchmarks is installed.
+# `cpack -G DEB` makes of the same files: the program, its manual, its
+# manual page, and the copyright and changelog that Debian's rules ask of
+# every package. Nothing of the tests or the benchmarks is installed.
 include(GNUInstallDirs)
 
 install(TARGETS orvante RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program looks for its manual in ../share/orvante beside its bin folder.
 install(FILES ORVA4.DOC DESTINATION ${CMAKE_INSTALL_DATADIR}/orvante)
-# The manual page carries the project's version.
+
+# The manual page carries the project's version. It and the changelog are
+# installed compressed, as Debian's rules ask, with gzip -9n: without a
+# name or time stamp, so that two builds make the same bytes.
 configure_file(doc/orvante.1.in ${PROJECT_BINARY_DIR}/orvante.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/orvante.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(doc/changelog ${PROJECT_BINARY_DIR}/changelog COPYONLY)
+find_program(ORVANTE_GZIP gzip REQUIRED)
+set(compressed)
+foreach(document orvante.1 changelog)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${document}.gz
+                     COMMAND ${ORVANTE_GZIP} -9nkf ${PROJECT_BINARY_DIR}/${document}
+                     DEPENDS ${PROJECT_BINARY_DIR}/${document} VERBATIM)
+  list(APPEND compressed ${PROJECT_BINARY_DIR}/${document}.gz)
+endforeach()
+add_custom_target(orvante_documents ALL DEPENDS ${compressed})
+install(FILES ${PROJECT_BINARY_DIR}/orvante.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian's folder of the package's documents is named for the package.
+set(documents_folder ${CMAKE_INSTALL_DATADIR}/doc/orvante)
+install(FILES doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${documents_folder})
 
 set(CPACK_PACKAGE_NAME orvante)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

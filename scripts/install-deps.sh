@@ -11,8 +11,11 @@ if [ "${1:-}" = "--test" ]; then
     # The real print test: a CUPS scheduler, a PDF queue, and pdfinfo.
     packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
     # The installation test: the manual page read by groff and man, and the
-    # Debian package made by cpack with its dependencies from dpkg-shlibdeps.
-    packages+=(groff-base man-db dpkg-dev file)
+    # Debian package made by cpack with its dependencies from dpkg-shlibdeps
+    # and checked by lintian against Debian's rules.
+    packages+=(groff-base man-db dpkg-dev file lintian)
+    # The layout check of the changed sources.
+    packages+=(clang-format)
 fi
 
 missing=()

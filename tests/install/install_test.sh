@@ -2,12 +2,13 @@
 # The program as users install it, from a release build: `cmake --install`
 # into a prefix of its own, the installed program run from another folder
 # with its manual opened from the menu, the manual page read by groff and
-# man, and the Debian package made by cpack and looked into.
+# man, and the Debian package made by cpack, looked into and checked by
+# lintian against Debian's rules.
 # Usage: install_test.sh BUILD_DIR (a build configured without the tests).
 set -euo pipefail
 
 build=$(realpath "$1")
-for tool in tmux groff man cpack dpkg-deb dpkg-shlibdeps; do
+for tool in tmux groff man cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed" >&2; exit 1; }
 done
 
@@ -24,11 +25,13 @@ fail() {
     exit 1
 }
 
-# --- cmake --install: the three files and nothing else
+# --- cmake --install: these files and nothing else
+files=(bin/orvante share/doc/orvante/changelog.gz share/doc/orvante/copyright
+       share/man/man1/orvante.1.gz share/orvante/ORVA4.DOC)
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 installed=$(cd "$prefix" && find . -type f -o -type l | sort)
-expected=$(printf '%s\n' ./bin/orvante ./share/man/man1/orvante.1 ./share/orvante/ORVA4.DOC)
+expected=$(printf './%s\n' "${files[@]}")
 [ "$installed" = "$expected" ] || fail "installed files:"$'\n'"$installed"$'\n'"expected:"$'\n'"$expected"
 [ -x "$prefix/bin/orvante" ] || fail "bin/orvante is not executable"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -54,9 +57,30 @@ keys Escape
 wait_for "ORVANTE(c) MENU" 5
 rm -f "$work/screen.txt"
 
+# --- the documents: the manual page and the changelog compressed with no
+# name or time stamp (gzip -n), the changelog's first entry this version,
+# the copyright in Debian's machine-readable form
+for compressed in share/man/man1/orvante.1.gz share/doc/orvante/changelog.gz; do
+    gzip -t "$prefix/$compressed" || fail "$compressed is not gzip"
+    # Bytes 4 to 7 of a gzip header are its time stamp; flag bit 3 a name.
+    header=$(od -An -tu1 -N8 "$prefix/$compressed" | tr -s ' ')
+    read -r _ _ _ flags t0 t1 t2 t3 <<<"$header"
+    [ $((flags & 8)) -eq 0 ] && [ "$t0$t1$t2$t3" = 0000 ] ||
+        fail "$compressed carries a name or a time stamp (header:$header)"
+done
+first_entry=$(gzip -dc "$prefix/share/doc/orvante/changelog.gz" | head -n 1)
+[[ $first_entry == "orvante ($version) "* ]] ||
+    fail "the changelog's first entry is not version $version: $first_entry"
+copyright=$prefix/share/doc/orvante/copyright
+[ "$(head -n 1 "$copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable format"
+grep -q '^Files: \*$' "$copyright" && grep -q '^License: ' "$copyright" ||
+    fail "the copyright file has no Files and License for the whole source"
+
 # --- the manual page: clean for groff, shown by man
-page=$prefix/share/man/man1/orvante.1
-warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed: $warnings"
+page=$prefix/share/man/man1/orvante.1.gz
+warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1) || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "groff -man -ww -z reports:"$'\n'"$warnings"
 shown=$(MANWIDTH=80 man -l "$page" 2>&1) || fail "man -l failed: $shown"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS PRINTING ENVIRONMENT FILES "EXIT STATUS" \
@@ -71,7 +95,7 @@ grep -qF "orvante $version" <<<"$shown" || fail "the manual page does not carry 
 deb=$work/package/orvante_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); made: $(ls "$work/package")"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v '/$' | sort)
-expected=$(printf '%s\n' ./usr/bin/orvante ./usr/share/man/man1/orvante.1 ./usr/share/orvante/ORVA4.DOC)
+expected=$(printf './usr/%s\n' "${files[@]}")
 [ "$contents" = "$expected" ] || fail "the package holds:"$'\n'"$contents"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The package names alone, one a line ("libc6 (>= 2.34) | libc7" gives two).
@@ -83,4 +107,12 @@ grep -q -- '-dev$' <<<"$names" && fail "Depends names a -dev package: $depends"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
 description=$(dpkg-deb -f "$deb" Description)
 [ "$(wc -l <<<"$description")" -ge 2 ] || fail "the package's description has no paragraph: $description"
+[ "$(dpkg-deb -f "$deb" Section)" = text ] || fail "the package's section is not text"
+[ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "the package's priority is not optional"
+# lintian: no error; its warnings and notes are shown. (It warns of being
+# run as root, which says nothing of the package.)
+report=$(lintian --fail-on error --display-info "$deb" 2>&1) ||
+    fail "lintian finds errors in the package:"$'\n'"$report"
+report=$(grep -v '^running with root privileges' <<<"$report" || true)
+[ -z "$report" ] || printf 'lintian:\n%s\n' "$report"
 echo "installed, run, and packaged: $(basename "$deb") (Depends: $depends)"
