@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
@@ -65,9 +65,9 @@ void ReadEveryLine(benchmark::State& state, bool crlf) {
         lines = 0;
         for (;;) {
             std::string line = ReadLine(pc.machine, handle, buffer);
-            while (DosErrorCode(pc.machine) == kDosLineContinues)
+            while (DosErrorCode(pc.machine) == ToolkitError::LineContinues)
                 line += ReadLine(pc.machine, handle, buffer);
-            if (DosErrorCode(pc.machine) == kDosInputPastEnd) break;
+            if (DosErrorCode(pc.machine) == ToolkitError::InputPastEnd) break;
             benchmark::DoNotOptimize(line.data());
             ++lines;
         }

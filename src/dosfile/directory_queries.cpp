@@ -18,7 +18,7 @@ bool UseFindBuffer(DosLayerFrame& frame) {
     return DosCall(frame, [&] { frame.pc.Files().SetDiskTransferArea(frame.state.findBuffer); });
 }
 
-std::optional<uint16_t> FindFirst(DosLayerFrame& frame) {
+std::optional<DosError> FindFirst(DosLayerFrame& frame) {
     return DosCall(frame, [&] {
         return frame.pc.Files().FindFirst(NameBufferText(frame.pc), kSearchAttributes);
     });
@@ -27,17 +27,17 @@ std::optional<uint16_t> FindFirst(DosLayerFrame& frame) {
 // The opening of every search: the find buffer as the transfer area, the
 // specification into the name buffer, find first. Nothing when the routine
 // is to return its failure result at once (a bad name, mapped here, or a
-// critical error); else find first's answer, 0 or DOS's error number.
-std::optional<uint16_t> BeginSearch(DosLayerFrame& frame, const std::string& specification) {
+// critical error); else find first's answer.
+std::optional<DosError> BeginSearch(DosLayerFrame& frame, const std::string& specification) {
     if (!UseFindBuffer(frame)) return std::nullopt;
     if (!MakeDosName(frame.pc, specification)) {
-        MapDosError(frame.pc, dos_condition::kBadName);
+        MapDosError(frame.pc, DosCondition::BadName);
         return std::nullopt;
     }
     return FindFirst(frame);
 }
 
-std::optional<uint16_t> FindNext(DosLayerFrame& frame) {
+std::optional<DosError> FindNext(DosLayerFrame& frame) {
     return DosCall(frame, [&] { return frame.pc.Files().FindNext(); });
 }
 
@@ -47,8 +47,8 @@ int16_t FileExists(Machine& pc, const std::string& specification) {
     DosLayerFrame frame(pc);
     const auto found = BeginSearch(frame, specification);
     if (!found) return 0;
-    if (*found == 0) return -1;
-    if (*found != dos_error::kFileNotFound) MapDosError(pc, *found);
+    if (*found == DosError::None) return -1;
+    if (*found != DosError::FileNotFound) MapDosError(pc, *found);
     return 0;
 }
 
@@ -56,8 +56,8 @@ int32_t CountFiles(Machine& pc, const std::string& specification) {
     DosLayerFrame frame(pc);
     const auto found = BeginSearch(frame, specification);
     if (!found) return 0;
-    if (*found != 0) {
-        if (*found != dos_error::kFileNotFound && *found != dos_error::kNoMoreFiles)
+    if (*found != DosError::None) {
+        if (*found != DosError::FileNotFound && *found != DosError::NoMoreFiles)
             MapDosError(pc, *found);
         return 0;
     }
@@ -65,7 +65,7 @@ int32_t CountFiles(Machine& pc, const std::string& specification) {
     for (;;) {
         const auto next = FindNext(frame);
         if (!next) return 0;
-        if (*next != 0) break;
+        if (*next != DosError::None) break;
         ++count;
     }
     return count;
@@ -76,7 +76,7 @@ void ReadFileNames(Machine& pc, std::span<std::string> names) {
     if (names.empty()) return;
     const auto found = BeginSearch(frame, names[0]);
     if (!found) return;
-    if (*found != 0) {
+    if (*found != DosError::None) {
         MapDosError(pc, *found);
         return;
     }
@@ -85,7 +85,7 @@ void ReadFileNames(Machine& pc, std::span<std::string> names) {
     for (size_t i = 1; i < names.size(); ++i) {
         std::string& element = names[i];
         if (element.size() < kNameElementLength) {
-            MapDosError(pc, dos_condition::kTooSmall);
+            MapDosError(pc, DosCondition::TooSmall);
             return;
         }
         const auto* name = result.data() + find_result::kName;
@@ -94,12 +94,12 @@ void ReadFileNames(Machine& pc, std::span<std::string> names) {
         std::copy(name, name + length, element.begin());
         std::fill(element.begin() + static_cast<std::ptrdiff_t>(length), element.end(), ' ');
         const auto next = FindNext(frame);
-        if (!next || *next != 0) return;
+        if (!next || *next != DosError::None) return;
     }
 }
 
 int16_t CurrentDrive(Machine& pc) {
-    MapDosError(pc, 0);
+    MapDosError(pc, DosError::None);
     return static_cast<int16_t>(pc.Files().GetCurrentDrive() + 65);
 }
 

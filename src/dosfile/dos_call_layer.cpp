@@ -10,8 +10,6 @@ namespace orvante {
 
 namespace {
 
-constexpr uint16_t kExtendedSharingViolation = 0x20;
-constexpr uint16_t kExtendedLockViolation = 0x21;
 constexpr size_t kLongestName = 78;
 
 }  // namespace
@@ -30,8 +28,8 @@ uint8_t CriticalErrorHandler(Machine& pc, uint8_t criticalErrorNumber) {
     bool mapped = false;
     if (state.dosMajorVersion >= 3) {
         const ExtendedError extended = GetExtendedError(pc);
-        if (extended.sharingOrLock) {
-            MapDosError(pc, extended.number);
+        if (extended.violation) {
+            MapDosError(pc, *extended.violation);
             mapped = true;
         }
     }
@@ -41,18 +39,18 @@ uint8_t CriticalErrorHandler(Machine& pc, uint8_t criticalErrorNumber) {
 }
 
 ExtendedError GetExtendedError(Machine& pc) {
-    const uint16_t number = pc.Files().GetExtendedError();
-    if (number == kExtendedSharingViolation) return {dos_condition::kSharingViolation, true};
-    if (number == kExtendedLockViolation) return {dos_condition::kLockViolation, true};
-    return {number, false};
+    const DosError number = pc.Files().GetExtendedError();
+    if (number == DosError::SharingViolation) return {number, DosCondition::SharingViolation};
+    if (number == DosError::LockViolation) return {number, DosCondition::LockViolation};
+    return {number, std::nullopt};
 }
 
-uint16_t RefineAccessDenied(Machine& pc, uint16_t dosError) {
-    if (dosError != dos_error::kAccessDenied || pc.State<DosLayerState>().dosMajorVersion < 3) {
-        return dosError;
+void MapOpenError(Machine& pc, DosError error) {
+    if (error == DosError::AccessDenied && pc.State<DosLayerState>().dosMajorVersion >= 3) {
+        if (const auto violation = GetExtendedError(pc).violation)
+            return MapDosError(pc, *violation);
     }
-    const ExtendedError extended = GetExtendedError(pc);
-    return extended.sharingOrLock ? extended.number : dosError;
+    MapDosError(pc, error);
 }
 
 bool MakeDosName(Machine& pc, const std::string& name) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dosfile/dos_layer_state.h"
+#include "platform/dos_results.h"
 #include "platform/machine.h"
 
 namespace orvante {
@@ -28,7 +29,7 @@ inline DosLayerState& EnterDosLayer(Machine& pc) {
         own = OwnCriticalHandler(pc, state);
     vectors.Set(InterruptVectors::kCriticalError, own);
     state.dosMajorVersion = pc.Dos().GetVersion().major;
-    state.errorCode = 0;
+    state.errorCode = ToolkitError::None;
     state.criticalErrorSeen = 0;
     return state;
 }
@@ -66,7 +67,7 @@ private:
 // during it, and the routine then takes its failure exit (an early return):
 // the error code is the one the handler stored.
 template <class Request>
-auto DosCall(DosLayerFrame& frame, Request&& request) {
+[[nodiscard]] auto DosCall(DosLayerFrame& frame, Request&& request) {
     using Result = std::invoke_result_t<Request>;
     if constexpr (std::is_void_v<Result>) {
         request();
@@ -88,31 +89,32 @@ auto DosCall(DosLayerFrame& frame, Request&& request) {
 // else by the critical-error number), notes that it ran and answers ignore.
 uint8_t CriticalErrorHandler(Machine& pc, uint8_t criticalErrorNumber);
 
-struct ExtendedError {
-    uint16_t number;
-    bool sharingOrLock;  // then number is 31 (sharing) or 30 (lock)
+// The toolkit's own conditions, handed to MapDosError in place of DOS's
+// errors (they share its table).
+enum class DosCondition : uint16_t {
+    StandardHandle = 6,
+    BadName = 19,
+    EndOfFile = 23,
+    TooSmall = 27,
+    LockViolation = 30,
+    SharingViolation = 31,
 };
-// DOS function 59h, with sharing violation 20h given as 31 and lock violation
-// 21h as 30.
+
+// DOS function 59h: the extended error, and the condition it stands for
+// when it is a sharing or a lock violation.
+struct ExtendedError {
+    DosError number;
+    std::optional<DosCondition> violation;
+};
 ExtendedError GetExtendedError(Machine& pc);
-// Access denied under DOS 3 and later may really be a sharing or lock
-// violation: the extended error tells.
-uint16_t RefineAccessDenied(Machine& pc, uint16_t dosError);
+// Maps a failed open's error. Access denied under DOS 3 and later may really
+// be a sharing or lock violation: the extended error tells.
+void MapOpenError(Machine& pc, DosError error);
 
 // Copies a name of 1 to 78 characters into the name buffer with a zero byte;
 // false (condition 19, bad name) for an empty or longer one.
 bool MakeDosName(Machine& pc, const std::string& name);
 // The name buffer's text, up to its zero byte.
 std::string_view NameBufferText(Machine& pc);
-
-// Condition numbers the toolkit hands to MapDosError in place of DOS's.
-namespace dos_condition {
-constexpr uint16_t kStandardHandle = 6;
-constexpr uint16_t kBadName = 19;
-constexpr uint16_t kEndOfFile = 23;
-constexpr uint16_t kTooSmall = 27;
-constexpr uint16_t kLockViolation = 30;
-constexpr uint16_t kSharingViolation = 31;
-}  // namespace dos_condition
 
 }  // namespace orvante

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "dosfile/toolkit_error.h"
 #include "platform/far_pointer.h"
 
 namespace orvante {
@@ -10,7 +11,7 @@ namespace orvante {
 // failure exit is its early return after a DosCall that saw a critical error,
 // so it needs no field of its own.
 struct DosLayerState {
-    int16_t errorCode = 0;                 // the toolkit error code
+    ToolkitError errorCode = ToolkitError::None;
     uint8_t criticalErrorSeen = 0;         // 1 from the handler's run until DosCall sees it
     uint8_t dosMajorVersion = 0;           // read again on entry to every file routine
     std::array<uint8_t, 80> nameBuffer{};  // the zero-terminated path handed to DOS

@@ -20,16 +20,21 @@ constexpr std::array<int16_t, 14> kCriticalErrorCodes{70, 68, 71, 57, 57, 57, 57
 
 }  // namespace
 
-int16_t ToolkitCodeOfDosError(uint16_t number) {
-    return kDosErrorCodes[number > 33 ? 33 : number];
+ToolkitError ToolkitCodeOfDosError(uint16_t number) {
+    return static_cast<ToolkitError>(kDosErrorCodes[number > 33 ? 33 : number]);
 }
 
-int16_t ToolkitCodeOfCriticalError(uint16_t criticalErrorNumber) {
-    return kCriticalErrorCodes[criticalErrorNumber > 13 ? 13 : criticalErrorNumber];
+ToolkitError ToolkitCodeOfCriticalError(uint16_t criticalErrorNumber) {
+    return static_cast<ToolkitError>(
+        kCriticalErrorCodes[criticalErrorNumber > 13 ? 13 : criticalErrorNumber]);
 }
 
-void MapDosError(Machine& pc, uint16_t number) {
-    pc.State<DosLayerState>().errorCode = ToolkitCodeOfDosError(number);
+void MapDosError(Machine& pc, DosError error) {
+    pc.State<DosLayerState>().errorCode = ToolkitCodeOfDosError(static_cast<uint16_t>(error));
+}
+
+void MapDosError(Machine& pc, DosCondition condition) {
+    pc.State<DosLayerState>().errorCode = ToolkitCodeOfDosError(static_cast<uint16_t>(condition));
 }
 
 void MapCriticalError(Machine& pc, uint16_t criticalErrorNumber) {

@@ -115,7 +115,7 @@ void OpenFile(Machine& pc, const std::string& name, int16_t& handle) {
     DosLayerFrame frame(pc);
     handle = -1;
     if (!MakeDosName(pc, name)) {
-        MapDosError(pc, dos_condition::kBadName);
+        MapDosError(pc, DosCondition::BadName);
         return;
     }
     // Read access only: the program never writes, so a read-only file opens
@@ -124,7 +124,7 @@ void OpenFile(Machine& pc, const std::string& name, int16_t& handle) {
         DosCall(frame, [&] { return pc.Files().Open(NameBufferText(pc), kReadAccess); });
     if (!opened) return;
     if (!opened->Ok()) {
-        MapDosError(pc, RefineAccessDenied(pc, opened->error));
+        MapOpenError(pc, opened->error);
         return;
     }
     handle = static_cast<int16_t>(opened->value);
@@ -134,7 +134,7 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
     DosLayerFrame frame(pc);
     const size_t n = std::min(buffer.size(), kLongestRead);
     if (n == 0) {
-        MapDosError(pc, dos_condition::kTooSmall);
+        MapDosError(pc, DosCondition::TooSmall);
         return {};
     }
     auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
@@ -165,7 +165,7 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
         }
         r = read->value;
         if (r == 0) {
-            MapDosError(pc, dos_condition::kEndOfFile);
+            MapDosError(pc, DosCondition::EndOfFile);
             return {};
         }
         end = FirstLineEnd(bytes, r);
@@ -203,7 +203,7 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
     }
     if (length > 0 && source[length - 1] == kEndOfFileMark) --length;
     if (length == 0) return {};
-    if (end == nullptr && r == n) MapDosError(pc, dos_condition::kTooSmall);
+    if (end == nullptr && r == n) MapDosError(pc, DosCondition::TooSmall);
     // Built in place rather than assigned: the same bytes, one step less.
     return std::string(reinterpret_cast<const char*>(source), length);
 }
@@ -211,7 +211,7 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
 void SeekFile(Machine& pc, int16_t handle, int64_t offset) {
     DosLayerFrame frame(pc);
     if (handle == 0) {
-        MapDosError(pc, dos_condition::kStandardHandle);
+        MapDosError(pc, DosCondition::StandardHandle);
         return;
     }
     const auto moved = DosCall(frame, [&] {
@@ -260,7 +260,15 @@ int16_t AtEndOfFile(Machine& pc, int16_t handle) {
         return -1;
     }
     if (read->value == 0) return -1;
-    DosCall(frame, [&] { return pc.Files().MoveFilePointer(h, kFromPosition, -1); });
+    // The byte looked at stays for the next read; a step back that fails
+    // leaves the position past it, which is a failure like the read's.
+    const auto back =
+        DosCall(frame, [&] { return pc.Files().MoveFilePointer(h, kFromPosition, -1); });
+    if (!back) return -1;
+    if (!back->Ok()) {
+        MapDosError(pc, back->error);
+        return -1;
+    }
     return 0;
 }
 
@@ -319,12 +327,12 @@ void CloseFile(Machine& pc, int16_t handle) {
     DosLayerFrame frame(pc);
     // The five standard handles of DOS are never closed.
     if (static_cast<uint16_t>(handle) <= 4) {
-        MapDosError(pc, dos_condition::kStandardHandle);
+        MapDosError(pc, DosCondition::StandardHandle);
         return;
     }
     const auto closed =
         DosCall(frame, [&] { return pc.Files().Close(static_cast<uint16_t>(handle)); });
-    if (closed && *closed != 0) MapDosError(pc, *closed);
+    if (closed && *closed != DosError::None) MapDosError(pc, *closed);
 }
 
 }  // namespace orvante

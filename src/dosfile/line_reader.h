@@ -10,7 +10,7 @@ class Machine;
 
 // Line-by-line reading of a text file with random positioning. Positions are
 // 64-bit byte offsets from 0. Each routine leaves its result in the toolkit
-// error code (dos_error.h).
+// error code (toolkit_error.h).
 
 // The handle of the file opened for reading, or -1.
 void OpenFile(Machine& pc, const std::string& name, int16_t& handle);

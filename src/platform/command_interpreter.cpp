@@ -99,15 +99,15 @@ Answer AskAbortRetryFail(Machine& pc, std::string_view problem, std::string_view
     }
 }
 
-std::string ReadProblem(uint8_t criticalError) {
+std::string ReadProblem(CriticalError criticalError) {
     switch (criticalError) {
-        case 0:
+        case CriticalError::WriteProtect:
             return "Write protect error";
-        case critical_error::kDriveNotReady:
+        case CriticalError::DriveNotReady:
             return "Not ready";
-        case 10:
+        case CriticalError::WriteFault:
             return "Write fault error";
-        case critical_error::kReadFault:
+        case CriticalError::ReadFault:
             return "Read fault error";
         default:
             return "General failure";
@@ -124,7 +124,8 @@ public:
         if (!state.handler) {
             state.handler = pc.Vectors().RegisterCriticalErrorHandler([&pc](uint8_t number) {
                 auto& s = pc.State<InterpreterState>();
-                std::string problem = ReadProblem(number) + " reading drive ";
+                std::string problem =
+                    ReadProblem(static_cast<CriticalError>(number)) + " reading drive ";
                 problem += s.sourceDrive;
                 switch (AskAbortRetryFail(pc, problem)) {
                     case Answer::Retry:
@@ -155,13 +156,13 @@ char DriveOf(Machine& pc, std::string_view path) {
     return static_cast<char>('A' + pc.Files().GetCurrentDrive());
 }
 
-void ReportOpenFailure(Machine& pc, uint16_t error, std::string_view source) {
+void ReportOpenFailure(Machine& pc, DosError error, std::string_view source) {
     auto& dos = pc.Dos();
-    if (error == dos_error::kAccessDenied) {
+    if (error == DosError::AccessDenied) {
         dos.WriteString("Access denied - ");
         dos.WriteString(source);
         dos.WriteString("\r\n");
-    } else if (error != dos_error::kFailOnCriticalError) {
+    } else if (error != DosError::FailOnCriticalError) {
         // The drive's own question has been asked and answered otherwise.
         dos.WriteString("File not found - ");
         dos.WriteString(source);
@@ -196,7 +197,7 @@ void CopyToPrinter(Machine& pc, std::string_view source) {
                 // The file could not be read to its end: nothing of it is
                 // printed.
                 printer.Cancel();
-                files.Close(handle);
+                static_cast<void>(files.Close(handle));  // opened to read: nothing to lose
                 if (!state.aborted) dos.WriteString(kNoneCopied);
                 return;
             }
@@ -205,7 +206,7 @@ void CopyToPrinter(Machine& pc, std::string_view source) {
         }
         if (printed) printed = printer.Close();
         if (printed) {
-            files.Close(handle);
+            static_cast<void>(files.Close(handle));
             dos.WriteString(kOneCopied);
             return;
         }
@@ -213,11 +214,11 @@ void CopyToPrinter(Machine& pc, std::string_view source) {
         const Answer answer =
             AskAbortRetryFail(pc, "Not ready writing device PRN", printer.SpoolerMessage());
         if (answer != Answer::Retry) {
-            files.Close(handle);
+            static_cast<void>(files.Close(handle));
             if (answer == Answer::Fail) dos.WriteString(kNoneCopied);
             return;
         }
-        files.MoveFilePointer(handle, 0, 0);
+        static_cast<void>(files.MoveFilePointer(handle, 0, 0));
     }
 }
 

@@ -1,14 +1,20 @@
 #include "platform/dos_failures.h"
 
+#include <ostream>
+
 #include "platform/dos_results.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 
 namespace orvante {
 
-DosFailures::Answer DosFailures::Critical(uint8_t number) {
-    extendedError_ = static_cast<uint16_t>(19 + number);
-    switch (pc_.Vectors().RaiseCriticalError(number)) {
+std::ostream& operator<<(std::ostream& out, DosError error) {
+    return out << static_cast<uint16_t>(error);
+}
+
+DosFailures::Answer DosFailures::Critical(CriticalError number) {
+    extendedError_ = ExtendedErrorOf(number);
+    switch (pc_.Vectors().RaiseCriticalError(static_cast<uint8_t>(number))) {
         case 0:
             return Answer::Ignore;
         case 1:
@@ -20,13 +26,13 @@ DosFailures::Answer DosFailures::Critical(uint8_t number) {
     }
 }
 
-uint16_t DosFailures::NoDisk() {
+DosError DosFailures::NoDisk() {
     for (int i = 0; i < kRetryLimit; ++i) {
-        const Answer a = Critical(critical_error::kDriveNotReady);
-        if (a == Answer::Ignore) return 0;
+        const Answer a = Critical(CriticalError::DriveNotReady);
+        if (a == Answer::Ignore) return DosError::None;
         if (a == Answer::Fail) break;
     }
-    return Fail(dos_error::kFailOnCriticalError);
+    return Fail(DosError::FailOnCriticalError);
 }
 
 }  // namespace orvante

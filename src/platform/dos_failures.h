@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/dos_results.h"
+
 namespace orvante {
 
 class Machine;
@@ -18,22 +20,22 @@ public:
     explicit DosFailures(Machine& pc) : pc_(pc) {}
 
     // Notes the request's error as the extended error and gives it back.
-    uint16_t Fail(uint16_t error) {
+    DosError Fail(DosError error) {
         extendedError_ = error;
         return error;
     }
     // A device failed during the request: DOS asks the handler in vector
     // 24h. While the handler runs, the extended error describes the failure.
-    Answer Critical(uint8_t number);
+    Answer Critical(CriticalError number);
     // A request on a drive with no disk in it: the handler decides. The
-    // error for the request, or 0 for ignore.
-    uint16_t NoDisk();
+    // error for the request, none for ignore.
+    DosError NoDisk();
     // 59h.
-    uint16_t ExtendedError() const { return extendedError_; }
+    DosError ExtendedError() const { return extendedError_; }
 
 private:
     Machine& pc_;
-    uint16_t extendedError_ = 0;
+    DosError extendedError_ = DosError::None;
 };
 
 }  // namespace orvante

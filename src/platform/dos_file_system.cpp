@@ -11,10 +11,10 @@ DosFileSystem::DosFileSystem(Machine& machine)
       handles_(machine, failures_, hostCalls_),
       searches_(paths_, failures_) {}
 
-std::optional<uint16_t> DosFileSystem::OnDriveWithoutDisk(int drive, uint16_t ignored) {
+std::optional<DosError> DosFileSystem::OnDriveWithoutDisk(int drive, DosError ignored) {
     if (drive != kDriveA && drive != kDriveB) return std::nullopt;
-    const uint16_t e = failures_.NoDisk();
-    if (e != 0 || ignored == 0) return e;
+    const DosError e = failures_.NoDisk();
+    if (e != DosError::None || ignored == DosError::None) return e;
     return failures_.Fail(ignored);
 }
 
@@ -25,18 +25,18 @@ DosResult<uint16_t> DosFileSystem::Open(std::string_view path, uint8_t accessCod
             break;
         case 1:
         case 2:
-            return {failures_.Fail(dos_error::kAccessDenied), 0};
+            return {failures_.Fail(DosError::AccessDenied), 0};
         default:
-            return {failures_.Fail(dos_error::kInvalidAccessCode), 0};
+            return {failures_.Fail(DosError::InvalidAccessCode), 0};
     }
     const DosPath parsed = ParseDosPath(path);
-    if (const auto e = OnDriveWithoutDisk(parsed.drive, dos_error::kFileNotFound)) return {*e, 0};
+    if (const auto e = OnDriveWithoutDisk(parsed.drive, DosError::FileNotFound)) return {*e, 0};
     const auto host = paths_.ResolveFile(parsed);
     if (!host.Ok()) return {host.error, 0};
     return handles_.Open(host.value);
 }
 
-uint16_t DosFileSystem::Close(uint16_t handle) {
+DosError DosFileSystem::Close(uint16_t handle) {
     pc_.NoteWork();
     return handles_.Close(handle);
 }
@@ -64,42 +64,42 @@ DosResult<std::string> DosFileSystem::GetCurrentDirectory(uint8_t drive) {
     pc_.NoteWork();
     const int index = drive == 0 ? kDriveC : drive - 1;
     // Ignored, the drive's directory is its root, as DOS keeps it.
-    if (const auto e = OnDriveWithoutDisk(index, 0)) return {*e, {}};
-    if (index != kDriveC) return {failures_.Fail(dos_error::kInvalidDrive), {}};
+    if (const auto e = OnDriveWithoutDisk(index, DosError::None)) return {*e, {}};
+    if (index != kDriveC) return {failures_.Fail(DosError::InvalidDrive), {}};
     // A directory that has gone, or lies past the host's path limit, has no
     // path to give; the root is not given in its place.
-    if (!paths_.CurrentReachable()) return {failures_.Fail(dos_error::kPathNotFound), {}};
-    return {0, paths_.DosPathOfComponents(paths_.Current())};
+    if (!paths_.CurrentReachable()) return {failures_.Fail(DosError::PathNotFound), {}};
+    return {DosError::None, paths_.DosPathOfComponents(paths_.Current())};
 }
 
-uint16_t DosFileSystem::ChangeDirectory(std::string_view path) {
+DosError DosFileSystem::ChangeDirectory(std::string_view path) {
     pc_.NoteWork();
     const DosPath parsed = ParseDosPath(path);
-    if (const auto e = OnDriveWithoutDisk(parsed.drive, dos_error::kPathNotFound)) return *e;
-    if (parsed.drive != kDriveC) return failures_.Fail(dos_error::kPathNotFound);
+    if (const auto e = OnDriveWithoutDisk(parsed.drive, DosError::PathNotFound)) return *e;
+    if (parsed.drive != kDriveC) return failures_.Fail(DosError::PathNotFound);
     if (!parsed.absolute && parsed.parts.size() == 1 && parsed.parts[0].empty()) {
-        return failures_.Fail(dos_error::kPathNotFound);
+        return failures_.Fail(DosError::PathNotFound);
     }
     auto dir = paths_.ResolveDirectory(parsed, parsed.parts.size());
     if (!dir.Ok()) return dir.error;
     paths_.SetCurrent(std::move(dir.value));
-    return 0;
+    return DosError::None;
 }
 
-uint16_t DosFileSystem::FindFirst(std::string_view specification, uint8_t attributes) {
+DosError DosFileSystem::FindFirst(std::string_view specification, uint8_t attributes) {
     pc_.NoteWork();
     const DosPath parsed = ParseDosPath(specification);
-    if (const auto e = OnDriveWithoutDisk(parsed.drive, dos_error::kNoMoreFiles)) return *e;
-    if (parsed.drive != kDriveC) return failures_.Fail(dos_error::kPathNotFound);
+    if (const auto e = OnDriveWithoutDisk(parsed.drive, DosError::NoMoreFiles)) return *e;
+    if (parsed.drive != kDriveC) return failures_.Fail(DosError::PathNotFound);
     return searches_.FindFirst(parsed, attributes);
 }
 
-uint16_t DosFileSystem::FindNext() {
+DosError DosFileSystem::FindNext() {
     pc_.NoteWork();
     return searches_.FindNext();
 }
 
-uint16_t DosFileSystem::GetExtendedError() {
+DosError DosFileSystem::GetExtendedError() {
     pc_.NoteWork();
     return failures_.ExtendedError();
 }
@@ -119,12 +119,12 @@ std::string DosFileSystem::CurrentHostDirectory() const {
 DosResult<std::string> DosFileSystem::HostPathOf(std::string_view path) {
     pc_.NoteWork();
     const DosPath parsed = ParseDosPath(path);
-    if (const auto e = OnDriveWithoutDisk(parsed.drive, dos_error::kFileNotFound)) return {*e, {}};
+    if (const auto e = OnDriveWithoutDisk(parsed.drive, DosError::FileNotFound)) return {*e, {}};
     auto host = paths_.ResolveFile(parsed);
     if (!host.Ok()) return host;
     struct stat st {};
-    if (!paths_.HostStat(host.value, st)) return {failures_.Fail(dos_error::kFileNotFound), {}};
-    if (!S_ISREG(st.st_mode)) return {failures_.Fail(dos_error::kAccessDenied), {}};
+    if (!paths_.HostStat(host.value, st)) return {failures_.Fail(DosError::FileNotFound), {}};
+    if (!S_ISREG(st.st_mode)) return {failures_.Fail(DosError::AccessDenied), {}};
     return host;
 }
 

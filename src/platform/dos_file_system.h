@@ -50,7 +50,7 @@ public:
     // codes 1 and 2 are refused with access denied, others as invalid.
     DosResult<uint16_t> Open(std::string_view path, uint8_t accessCode);
     // 3Eh.
-    uint16_t Close(uint16_t handle);
+    DosError Close(uint16_t handle);
     // 3Fh: reads up to into.size() bytes (at most 65,535) at the position;
     // the count read, 0 at the end of the file.
     DosResult<uint16_t> Read(uint16_t handle, std::span<uint8_t> into) {
@@ -95,16 +95,16 @@ public:
     // (aliases where the host name needs one); "" for the root.
     DosResult<std::string> GetCurrentDirectory(uint8_t drive);
     // 3Bh: changes the current directory of the path's drive.
-    uint16_t ChangeDirectory(std::string_view path);
+    DosError ChangeDirectory(std::string_view path);
     // 4Eh and 4Fh: the files that match the file specification's last component
     // with DOS's wildcard rule, in the byte order of their 8.3 names. Hidden
     // and system files only when the attributes ask for them; directories and
     // volume labels never. Error 2 when nothing matches, 3 for a path that is
     // not there, 18 when find next has no more.
-    uint16_t FindFirst(std::string_view specification, uint8_t attributes);
-    uint16_t FindNext();
+    DosError FindFirst(std::string_view specification, uint8_t attributes);
+    DosError FindNext();
     // 59h: the extended error number of the last request that failed.
-    uint16_t GetExtendedError();
+    DosError GetExtendedError();
 
     // For the host and the tests: make a host directory (absolute) the DOS
     // current directory of C:. False, and nothing changed, when it is not a
@@ -128,8 +128,8 @@ public:
 private:
     // A request on A: or B:, drives with no disk, goes no further: the
     // critical error's handler decides, and ignore gives the request's
-    // error `ignored` (0: success). Nothing for another drive.
-    std::optional<uint16_t> OnDriveWithoutDisk(int drive, uint16_t ignored);
+    // error `ignored` (none: success). Nothing for another drive.
+    std::optional<DosError> OnDriveWithoutDisk(int drive, DosError ignored);
 
     Machine& pc_;
     uint64_t hostCalls_ = 0;

@@ -18,21 +18,15 @@ constexpr size_t kReadBufferSize = 64 * 1024;
 // A read at least this large that the buffer does not serve goes past it.
 constexpr size_t kDirectReadBytes = 32 * 1024;
 
-struct HostRead {
-    size_t count = 0;
-    bool atEnd = false;  // the host said end of file
-    int error = 0;       // the host's errno when it failed
-};
-
 // Reads the file at offset into the bytes until they are full, the file
 // ends, or at least `enough` have come (a short read need not mean the end).
 // The host refuses a read whose end would pass the largest position; nothing
 // is there anyway, so that is where reading stops. Every call to the host is
 // counted.
 template <class Counter>
-HostRead ReadFromHost(int fd, int64_t offset, std::span<uint8_t> into, size_t enough,
+DosHostRead ReadFromHost(int fd, int64_t offset, std::span<uint8_t> into, size_t enough,
                       Counter& calls) {
-    HostRead out;
+    DosHostRead out;
     while (out.count < into.size()) {
         const int64_t at = offset + static_cast<int64_t>(out.count);
         const size_t room = static_cast<size_t>(
@@ -63,26 +57,26 @@ void NoteReadReach(int64_t& knownSize, int64_t at, size_t got, bool atEnd) {
     if (atEnd || reach > knownSize) knownSize = reach;
 }
 
-uint16_t OpenErrorOf(int error) {
+DosError OpenErrorOf(int error) {
     switch (error) {
         case ENOENT:
-            return dos_error::kFileNotFound;
+            return DosError::FileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return dos_error::kPathNotFound;
+            return DosError::PathNotFound;
         case EMFILE:
         case ENFILE:
-            return dos_error::kTooManyOpenFiles;
+            return DosError::TooManyOpenFiles;
         default:
-            return dos_error::kAccessDenied;
+            return DosError::AccessDenied;
     }
 }
 
 }  // namespace
 
 int64_t DosSideReader::ReadAt(int64_t offset, std::span<uint8_t> into) const {
-    const HostRead read = ReadFromHost(fd_, offset, into, into.size(), *calls_);
+    const DosHostRead read = ReadFromHost(fd_, offset, into, into.size(), *calls_);
     return read.error != 0 ? -1 : static_cast<int64_t>(read.count);
 }
 
@@ -99,7 +93,7 @@ DosResult<uint16_t> DosHandles::Open(const std::string& hostPath) {
     uint16_t slot = kStandard;
     while (slot < kCount && handles_[slot])
         ++slot;
-    if (slot == kCount) return {failures_.Fail(dos_error::kTooManyOpenFiles), 0};
+    if (slot == kCount) return {failures_.Fail(DosError::TooManyOpenFiles), 0};
 
     // Without blocking, so that a FIFO or a device cannot hang the open; only
     // a regular file is kept.
@@ -110,7 +104,7 @@ DosResult<uint16_t> DosHandles::Open(const std::string& hostPath) {
     ++hostCalls_;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return {failures_.Fail(dos_error::kAccessDenied), 0};
+        return {failures_.Fail(DosError::AccessDenied), 0};
     }
     ++hostCalls_;
     const int flags = ::fcntl(fd, F_GETFL);
@@ -120,20 +114,20 @@ DosResult<uint16_t> DosHandles::Open(const std::string& hostPath) {
     h.mtimeSeconds = st.st_mtim.tv_sec;
     h.mtimeNanos = st.st_mtim.tv_nsec;
     h.knownSize = st.st_size;
-    return {0, slot};
+    return {DosError::None, slot};
 }
 
-uint16_t DosHandles::Close(uint16_t handle) {
+DosError DosHandles::Close(uint16_t handle) {
     if (IsStandard(handle)) {
         standardOpen_[handle] = false;
-        return 0;
+        return DosError::None;
     }
     auto* h = HandleOf(handle);
-    if (h == nullptr) return failures_.Fail(dos_error::kInvalidHandle);
+    if (h == nullptr) return failures_.Fail(DosError::InvalidHandle);
     ++hostCalls_;
     ::close(h->fd);
     handles_[handle].reset();
-    return 0;
+    return DosError::None;
 }
 
 std::optional<DosSideReader> DosHandles::SideReaderFor(uint16_t handle) {
@@ -164,18 +158,16 @@ bool DosHandles::CheckBuffer(OpenHandle& h) {
 // Reads the file from the position straight into the caller's bytes, past
 // the buffer, which is dropped: a large read would only replace it, and
 // copying it there first costs a pass over the bytes. The count read, fewer
-// than asked only at the end of the file, or a host errno.
-DosResult<size_t> DosHandles::ReadDirect(OpenHandle& h, std::span<uint8_t> into) {
+// than asked only at the end of the file.
+DosHostRead DosHandles::ReadDirect(OpenHandle& h, std::span<uint8_t> into) {
     h.bufferLength = 0;
-    const HostRead read = ReadFromHost(h.fd, h.position, into, into.size(), hostCalls_);
-    if (read.error != 0) return {static_cast<uint16_t>(read.error), 0};
-    NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
-    return {0, read.count};
+    const DosHostRead read = ReadFromHost(h.fd, h.position, into, into.size(), hostCalls_);
+    if (read.error == 0) NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
+    return read;
 }
 
-// Reads the file from the position into the buffer: the count read, or a
-// host errno.
-DosResult<size_t> DosHandles::Fill(OpenHandle& h, size_t atLeast) {
+// Reads the file from the position into the buffer.
+DosHostRead DosHandles::Fill(OpenHandle& h, size_t atLeast) {
     h.bufferLength = 0;
     if (h.buffer.size() < std::max(kReadBufferSize, atLeast))
         h.buffer.resize(std::max(kReadBufferSize, atLeast));
@@ -186,31 +178,31 @@ DosResult<size_t> DosHandles::Fill(OpenHandle& h, size_t atLeast) {
         h.mtimeNanos = st.st_mtim.tv_nsec;
         h.knownSize = st.st_size;
     }
-    const HostRead read = ReadFromHost(h.fd, h.position, h.buffer, atLeast, hostCalls_);
-    if (read.error != 0) return {static_cast<uint16_t>(read.error), 0};
+    const DosHostRead read = ReadFromHost(h.fd, h.position, h.buffer, atLeast, hostCalls_);
+    if (read.error != 0) return read;
     NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
     h.bufferStart = h.position;
     h.bufferLength = read.count;
     h.checkedAtPoll = pc_.PollCount();
-    return {0, read.count};
+    return read;
 }
 
 DosResult<uint16_t> DosHandles::ReadThroughHost(uint16_t handle, std::span<uint8_t> into) {
-    if (IsStandard(handle)) return {0, 0};  // the devices have no input for us
+    if (IsStandard(handle)) return {DosError::None, 0};  // the devices have no input for us
     OpenHandle* h = HandleOf(handle);
-    if (h == nullptr) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+    if (h == nullptr) return {failures_.Fail(DosError::InvalidHandle), 0};
     const size_t want = std::min<size_t>(into.size(), 0xFFFF);
-    if (want == 0) return {0, 0};
+    if (want == 0) return {DosError::None, 0};
 
     for (int attempt = 0;; ++attempt) {
         if (readFaultPending_) {
             readFaultPending_ = false;
-            const DosFailures::Answer a = failures_.Critical(critical_error::kReadFault);
+            const DosFailures::Answer a = failures_.Critical(CriticalError::ReadFault);
             // Ignoring a read fault completes the read with nothing read:
             // bytes the device never delivered are not made up.
-            if (a == DosFailures::Answer::Ignore) return {0, 0};
+            if (a == DosFailures::Answer::Ignore) return {DosError::None, 0};
             if (a == DosFailures::Answer::Fail || attempt >= DosFailures::kRetryLimit)
-                return {failures_.Fail(dos_error::kFailOnCriticalError), 0};
+                return {failures_.Fail(DosError::FailOnCriticalError), 0};
             continue;
         }
         // Measured from the buffer's start, so that a position near the
@@ -221,49 +213,49 @@ DosResult<uint16_t> DosHandles::ReadThroughHost(uint16_t handle, std::span<uint8
         };
         bool served = holds();
         if (served && h->checkedAtPoll != pc_.PollCount()) {
-            if (!CheckBuffer(*h)) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+            if (!CheckBuffer(*h)) return {failures_.Fail(DosError::InvalidHandle), 0};
             served = holds();
         }
         if (!served) {
             // A large read goes straight to the caller's bytes; a small one
             // fills the buffer and is served from it below.
             const bool direct = want >= kDirectReadBytes;
-            const auto read = direct ? ReadDirect(*h, into.first(want)) : Fill(*h, want);
-            if (!read.Ok()) {
+            const DosHostRead read = direct ? ReadDirect(*h, into.first(want)) : Fill(*h, want);
+            if (read.error != 0) {
                 if (read.error == EIO) {
                     readFaultPending_ = true;  // raised at the top of the loop
                     continue;
                 }
-                return {failures_.Fail(read.error == EBADF ? dos_error::kInvalidHandle
-                                                           : dos_error::kAccessDenied),
+                return {failures_.Fail(read.error == EBADF ? DosError::InvalidHandle
+                                                           : DosError::AccessDenied),
                         0};
             }
             if (direct) {
-                h->position += static_cast<int64_t>(read.value);
-                return {0, static_cast<uint16_t>(read.value)};
+                h->position += static_cast<int64_t>(read.count);
+                return {DosError::None, static_cast<uint16_t>(read.count)};
             }
         }
         const auto offset = static_cast<size_t>(h->position - h->bufferStart);
         const size_t count = std::min(want, h->bufferLength - std::min(offset, h->bufferLength));
         if (count > 0) std::memcpy(into.data(), h->buffer.data() + offset, count);
         h->position += static_cast<int64_t>(count);
-        return {0, static_cast<uint16_t>(count)};
+        return {DosError::None, static_cast<uint16_t>(count)};
     }
 }
 
 DosResult<int64_t> DosHandles::KnownSize(uint16_t handle) {
-    if (IsStandard(handle)) return {0, 0};
+    if (IsStandard(handle)) return {DosError::None, 0};
     OpenHandle* h = HandleOf(handle);
-    if (h == nullptr) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+    if (h == nullptr) return {failures_.Fail(DosError::InvalidHandle), 0};
     if (h->checkedAtPoll != pc_.PollCount() && !CheckBuffer(*h))
-        return {failures_.Fail(dos_error::kInvalidHandle), 0};
-    return {0, h->knownSize};
+        return {failures_.Fail(DosError::InvalidHandle), 0};
+    return {DosError::None, h->knownSize};
 }
 
 DosResult<int64_t> DosHandles::MoveThroughHost(uint16_t handle, uint8_t method, int64_t offset) {
-    if (IsStandard(handle)) return {0, 0};
+    if (IsStandard(handle)) return {DosError::None, 0};
     OpenHandle* h = HandleOf(handle);
-    if (h == nullptr) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+    if (h == nullptr) return {failures_.Fail(DosError::InvalidHandle), 0};
     int64_t from = 0;
     switch (method) {
         case 0:
@@ -274,20 +266,20 @@ DosResult<int64_t> DosHandles::MoveThroughHost(uint16_t handle, uint8_t method, 
         case 2: {
             struct stat st {};
             ++hostCalls_;
-            if (::fstat(h->fd, &st) != 0) return {failures_.Fail(dos_error::kInvalidHandle), 0};
+            if (::fstat(h->fd, &st) != 0) return {failures_.Fail(DosError::InvalidHandle), 0};
             from = st.st_size;
             // The size is fresh: the buffer may as well be checked with it.
             NoteHostState(*h, st);
             break;
         }
         default:
-            return {failures_.Fail(dos_error::kInvalidFunction), 0};
+            return {failures_.Fail(DosError::InvalidFunction), 0};
     }
     if ((offset > 0 && from > std::numeric_limits<int64_t>::max() - offset) || from + offset < 0) {
-        return {failures_.Fail(dos_error::kNegativeSeek), 0};
+        return {failures_.Fail(DosError::NegativeSeek), 0};
     }
     h->position = from + offset;
-    return {0, h->position};
+    return {DosError::None, h->position};
 }
 
 }  // namespace orvante

@@ -17,6 +17,13 @@ namespace orvante {
 
 class DosFailures;
 
+// What one read of a file from the host gave.
+struct DosHostRead {
+    size_t count = 0;
+    bool atEnd = false;  // the host said end of file
+    int error = 0;       // the host's errno when it failed
+};
+
 // Reads an open file for a side processor. It reads at the offsets asked,
 // without the handle's position or read buffer, so it may run beside the
 // PC's own reads of the file; the PC keeps the handle open while it is used.
@@ -52,7 +59,7 @@ public:
     // Opens a host file for reading: the lowest free handle. Only a regular
     // file opens (a FIFO or device is refused without blocking on it).
     DosResult<uint16_t> Open(const std::string& hostPath);
-    uint16_t Close(uint16_t handle);
+    DosError Close(uint16_t handle);
 
     // Up to into.size() bytes (at most 65,535) at the position. Inline for
     // the common case, a read the buffer serves whole: the reader asks for
@@ -64,7 +71,7 @@ public:
             if (offset + want <= h->bufferLength) [[likely]] {
                 std::memcpy(into.data(), h->buffer.data() + offset, want);
                 h->position += static_cast<int64_t>(want);
-                return {0, static_cast<uint16_t>(want)};
+                return {DosError::None, static_cast<uint16_t>(want)};
             }
         }
         return ReadThroughHost(handle, into);
@@ -88,7 +95,7 @@ public:
             int64_t to = 0;
             if (!__builtin_add_overflow(from, offset, &to) && to >= 0) [[likely]] {
                 h.position = to;
-                return {0, to};
+                return {DosError::None, to};
             }
         }
         return MoveThroughHost(handle, method, offset);
@@ -142,8 +149,8 @@ private:
     bool IsStandard(uint16_t handle) const { return handle < kStandard && standardOpen_[handle]; }
     static void NoteHostState(OpenHandle& h, const struct stat& st);
     bool CheckBuffer(OpenHandle& h);
-    DosResult<size_t> ReadDirect(OpenHandle& h, std::span<uint8_t> into);
-    DosResult<size_t> Fill(OpenHandle& h, size_t atLeast);
+    DosHostRead ReadDirect(OpenHandle& h, std::span<uint8_t> into);
+    DosHostRead Fill(OpenHandle& h, size_t atLeast);
 
     Machine& pc_;
     DosFailures& failures_;

@@ -109,15 +109,15 @@ std::optional<std::string> DosPaths::Lookup(const std::string& hostDirectory,
     return listing->HostNameOf(name);
 }
 
-uint16_t DosPaths::UnlistableError(const std::string& hostDirectory) {
+DosError DosPaths::UnlistableError(const std::string& hostDirectory) {
     struct stat st {};
     if (HostStat(hostDirectory, st) && S_ISDIR(st.st_mode))
-        return failures_.Fail(dos_error::kAccessDenied);
-    return failures_.Fail(dos_error::kPathNotFound);
+        return failures_.Fail(DosError::AccessDenied);
+    return failures_.Fail(DosError::PathNotFound);
 }
 
 DosResult<HostComponents> DosPaths::ResolveDirectory(const DosPath& path, size_t count) {
-    if (!path.absolute && !currentKnown_) return {failures_.Fail(dos_error::kPathNotFound), {}};
+    if (!path.absolute && !currentKnown_) return {failures_.Fail(DosError::PathNotFound), {}};
     HostComponents at = path.absolute ? HostComponents{} : current_;
     for (size_t i = 0; i < count; ++i) {
         const std::string& part = path.parts[i];
@@ -127,32 +127,32 @@ DosResult<HostComponents> DosPaths::ResolveDirectory(const DosPath& path, size_t
             continue;
         }
         const auto hostName = Lookup(JoinHost(at), part);
-        if (!hostName) return {failures_.Fail(dos_error::kPathNotFound), {}};
+        if (!hostName) return {failures_.Fail(DosError::PathNotFound), {}};
         at.push_back(*hostName);
         struct stat st {};
         if (!HostStat(JoinHost(at), st) || !S_ISDIR(st.st_mode))
-            return {failures_.Fail(dos_error::kPathNotFound), {}};
+            return {failures_.Fail(DosError::PathNotFound), {}};
     }
-    return {0, std::move(at)};
+    return {DosError::None, std::move(at)};
 }
 
 DosResult<std::string> DosPaths::ResolveFile(const DosPath& path) {
     if (path.drive < 0 || path.drive > kDriveC)
-        return {failures_.Fail(dos_error::kPathNotFound), {}};
+        return {failures_.Fail(DosError::PathNotFound), {}};
     auto dir = ResolveDirectory(path, path.parts.size() - 1);
     if (!dir.Ok()) return {dir.error, {}};
     const std::string& last = path.parts.back();
-    if (last == "." || last == "..") return {failures_.Fail(dos_error::kFileNotFound), {}};
+    if (last == "." || last == "..") return {failures_.Fail(DosError::FileNotFound), {}};
     const std::string hostDirectory = JoinHost(dir.value);
     const auto hostName = Lookup(hostDirectory, last);
     if (!hostName) {
         // A directory that cannot be reached is a path that is not there.
         struct stat st {};
-        if (!HostStat(hostDirectory, st)) return {failures_.Fail(dos_error::kPathNotFound), {}};
-        return {failures_.Fail(dos_error::kFileNotFound), {}};
+        if (!HostStat(hostDirectory, st)) return {failures_.Fail(DosError::PathNotFound), {}};
+        return {failures_.Fail(DosError::FileNotFound), {}};
     }
     dir.value.push_back(*hostName);
-    return {0, JoinHost(dir.value)};
+    return {DosError::None, JoinHost(dir.value)};
 }
 
 std::string DosPaths::ShortNameIn(const HostComponents& parent, const std::string& hostName) {

@@ -65,7 +65,7 @@ public:
     std::string DosPathOfComponents(const HostComponents& components);
     // Why a directory that was found cannot be listed: it cannot be read,
     // or it is no longer there (or its path is past the host's limit).
-    uint16_t UnlistableError(const std::string& hostDirectory);
+    DosError UnlistableError(const std::string& hostDirectory);
 
     bool HostStat(const std::string& path, struct stat& st);
     // The directory readings every service shares.

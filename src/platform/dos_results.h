@@ -1,39 +1,54 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 
 namespace orvante {
 
-// The answer of a DOS service: DOS's error number (0 when the request
-// succeeded) and the value it gives back on success.
-template <class T>
-struct DosResult {
-    uint16_t error = 0;
-    T value{};
-    bool Ok() const { return error == 0; }
+// DOS error numbers as the services give them (and 59h gives back as the
+// extended error). A function that gives one must be looked at.
+enum class [[nodiscard]] DosError : uint16_t {
+    None = 0,
+    InvalidFunction = 1,
+    FileNotFound = 2,
+    PathNotFound = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    InvalidHandle = 6,
+    InvalidAccessCode = 12,
+    InvalidDrive = 15,
+    NoMoreFiles = 18,
+    SharingViolation = 0x20,
+    LockViolation = 0x21,
+    FailOnCriticalError = 83,  // the critical-error handler answered fail
+    NegativeSeek = 131,
 };
 
-// DOS error numbers as the services give them.
-namespace dos_error {
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kInvalidAccessCode = 12;
-constexpr uint16_t kInvalidDrive = 15;
-constexpr uint16_t kNoMoreFiles = 18;
-constexpr uint16_t kFailOnCriticalError = 83;  // the critical-error handler answered fail
-constexpr uint16_t kNegativeSeek = 131;
-}  // namespace dos_error
+std::ostream& operator<<(std::ostream& out, DosError error);
+
+// The answer of a DOS service: DOS's error (none when the request
+// succeeded) and the value it gives back on success.
+template <class T>
+struct [[nodiscard]] DosResult {
+    DosError error = DosError::None;
+    T value{};
+    bool Ok() const { return error == DosError::None; }
+};
 
 // Critical-error numbers a device failure raises through vector 24h.
-namespace critical_error {
-constexpr uint8_t kDriveNotReady = 2;
-constexpr uint8_t kReadFault = 11;
-constexpr uint8_t kGeneralFailure = 12;
-}  // namespace critical_error
+enum class CriticalError : uint8_t {
+    WriteProtect = 0,
+    DriveNotReady = 2,
+    WriteFault = 10,
+    ReadFault = 11,
+    GeneralFailure = 12,
+};
+
+// While the critical-error handler runs, the extended error tells the
+// failure: 19 and the critical-error number.
+constexpr DosError ExtendedErrorOf(CriticalError number) {
+    return static_cast<DosError>(19 + static_cast<uint16_t>(number));
+}
 
 // File attributes, as DOS gives them in the find result and takes them as the
 // search attributes of find first.

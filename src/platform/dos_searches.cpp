@@ -39,7 +39,7 @@ void DosSearches::SetTransferArea(std::span<uint8_t> area) {
         area.size() >= find_result::kSize ? area : std::span<uint8_t>(defaultTransferArea_);
 }
 
-uint16_t DosSearches::Deliver(Search& search, uint32_t id) {
+DosError DosSearches::Deliver(Search& search, uint32_t id) {
     const auto& entries = search.listing->Entries();
     while (search.next < std::min(search.end, entries.size())) {
         const DosDirectoryEntry& e = entries[search.next++];
@@ -74,18 +74,18 @@ uint16_t DosSearches::Deliver(Search& search, uint32_t id) {
         Put32(dta, find_result::kFileSize,
               st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size));
         std::copy(e.shortName.begin(), e.shortName.end(), dta.begin() + find_result::kName);
-        return 0;
+        return DosError::None;
     }
     searches_.erase(id);
-    return failures_.Fail(dos_error::kNoMoreFiles);
+    return failures_.Fail(DosError::NoMoreFiles);
 }
 
-uint16_t DosSearches::FindFirst(const DosPath& path, uint8_t attributes) {
+DosError DosSearches::FindFirst(const DosPath& path, uint8_t attributes) {
     auto dir = paths_.ResolveDirectory(path, path.parts.size() - 1);
     if (!dir.Ok()) return dir.error;
     const std::string& pattern = path.parts.back();
     if (pattern.empty() || pattern == "." || pattern == "..")
-        return failures_.Fail(dos_error::kFileNotFound);
+        return failures_.Fail(DosError::FileNotFound);
     Search search;
     search.hostDirectory = JoinHost(dir.value);
     search.listing = paths_.Listing(search.hostDirectory);
@@ -98,7 +98,7 @@ uint16_t DosSearches::FindFirst(const DosPath& path, uint8_t attributes) {
     if (!HasWildcards(pattern)) {
         const auto host = search.listing->HostNameOf(pattern);
         const DosDirectoryEntry* e = host ? search.listing->EntryOfHostName(*host) : nullptr;
-        if (e == nullptr) return failures_.Fail(dos_error::kFileNotFound);
+        if (e == nullptr) return failures_.Fail(DosError::FileNotFound);
         search.pattern = e->eleven;
         search.next = search.listing->IndexOf(*e);
         search.end = search.next + 1;
@@ -106,15 +106,15 @@ uint16_t DosSearches::FindFirst(const DosPath& path, uint8_t attributes) {
     const uint32_t id = nextSearchId_++;
     if (searches_.size() >= kSearchesKept) searches_.erase(searches_.begin());
     auto& kept = searches_[id] = search;
-    const uint16_t e = Deliver(kept, id);
-    return e == dos_error::kNoMoreFiles ? failures_.Fail(dos_error::kFileNotFound) : e;
+    const DosError e = Deliver(kept, id);
+    return e == DosError::NoMoreFiles ? failures_.Fail(DosError::FileNotFound) : e;
 }
 
-uint16_t DosSearches::FindNext() {
-    if (transferArea_.size() < find_result::kSize) return failures_.Fail(dos_error::kNoMoreFiles);
+DosError DosSearches::FindNext() {
+    if (transferArea_.size() < find_result::kSize) return failures_.Fail(DosError::NoMoreFiles);
     const uint32_t id = Get32(transferArea_, 13);
     auto it = searches_.find(id);
-    if (it == searches_.end()) return failures_.Fail(dos_error::kNoMoreFiles);
+    if (it == searches_.end()) return failures_.Fail(DosError::NoMoreFiles);
     it->second.next = Get32(transferArea_, 17);
     return Deliver(it->second, id);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_names.h"
+#include "platform/dos_results.h"
 
 namespace orvante {
 
@@ -29,9 +30,9 @@ public:
     void SetTransferArea(std::span<uint8_t> area);
     // 4Eh on drive C:: error 2 when nothing matches, 3 for a path that is
     // not there.
-    uint16_t FindFirst(const DosPath& path, uint8_t attributes);
+    DosError FindFirst(const DosPath& path, uint8_t attributes);
     // 4Fh: 18 when there are no more.
-    uint16_t FindNext();
+    DosError FindNext();
 
 private:
     struct Search {
@@ -42,7 +43,7 @@ private:
         size_t next = 0;
         size_t end = 0;
     };
-    uint16_t Deliver(Search& search, uint32_t id);
+    DosError Deliver(Search& search, uint32_t id);
 
     DosPaths& paths_;
     DosFailures& failures_;

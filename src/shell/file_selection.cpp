@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dosfile/directory_queries.h"
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "input/file_list_picker.h"
 #include "screen/console.h"
 #include "screen/output_primitives.h"
@@ -62,12 +62,12 @@ std::vector<std::string> PathLines(const std::string& path) {
 // not there or cannot be reached, its drive failed, the names had no room);
 // only an empty one is said to have no files. The old name must not stay
 // behind to be joined to the new path.
-void ReportNoFiles(Machine& pc, const std::string& path, int16_t errorCode) {
-    std::vector<std::string> lines = {errorCode == 0 ? " No files found in"
+void ReportNoFiles(Machine& pc, const std::string& path, ToolkitError errorCode) {
+    std::vector<std::string> lines = {errorCode == ToolkitError::None ? " No files found in"
                                                      : " The files could not be listed in"};
     for (std::string& line : PathLines(path))
         lines.push_back(std::move(line));
-    if (errorCode != 0) {
+    if (errorCode != ToolkitError::None) {
         if (lines.size() < 4) lines.emplace_back();
         lines.push_back(std::string(" ").append(DosErrorReason(errorCode)).append("."));
     }
@@ -131,7 +131,7 @@ void SelectFile(Machine& pc) {
         static_cast<int32_t>(kNameWidth);
     const int32_t n = std::min(found, room);
     if (n <= 0) {
-        ReportNoFiles(pc, shell.CurrentPath, kOutOfStringSpace);
+        ReportNoFiles(pc, shell.CurrentPath, ToolkitError::OutOfStringSpace);
         return;
     }
 
@@ -141,7 +141,7 @@ void SelectFile(Machine& pc) {
     std::vector<std::string> FileNames(static_cast<size_t>(n) + 1, std::string(kNameWidth, ' '));
     FileNames[0] = specification;
     ReadFileNames(pc, FileNames);
-    const int16_t readError = DosErrorCode(pc);
+    const ToolkitError readError = DosErrorCode(pc);
     // Files may have gone since they were counted: only the names read are
     // offered, never blank ones.
     const std::string blank(kNameWidth, ' ');

@@ -35,46 +35,46 @@ void ShowMessageBox(Machine& pc, std::string_view title, std::span<const std::st
     WaitKey(pc);
 }
 
-std::string DosErrorReason(int16_t code) {
+std::string DosErrorReason(ToolkitError code) {
     switch (code) {
-        case 14:
+        case ToolkitError::OutOfStringSpace:
             return "Out of string space";
-        case 25:
+        case ToolkitError::DeviceFault:
             return "Device fault";
-        case 27:
+        case ToolkitError::OutOfPaper:
             return "Out of paper";
-        case 52:
+        case ToolkitError::BadFileHandle:
             return "Bad file handle";
-        case 53:
+        case ToolkitError::FileNotFound:
             return "File not found";
-        case 57:
+        case ToolkitError::DeviceIoError:
             return "Device input/output error";
-        case 62:
+        case ToolkitError::InputPastEnd:
             return "Input past end of file";
-        case 64:
+        case ToolkitError::BadFileName:
             return "Bad file name";
-        case 68:
+        case ToolkitError::DeviceUnavailable:
             return "Device unavailable";
-        case 70:
+        case ToolkitError::PermissionDenied:
             return "Permission denied";
-        case 71:
+        case ToolkitError::DiskNotReady:
             return "Drive not ready";
-        case 72:
+        case ToolkitError::DiskMediaError:
             return "Disk media error";
-        case 75:
+        case ToolkitError::AccessDenied:
             return "Access denied";
-        case 76:
+        case ToolkitError::PathNotFound:
             return "Path not found";
-        case 77:
+        case ToolkitError::InvalidDrive:
             return "Invalid drive";
-        case 78:
+        case ToolkitError::TooManyOpenFiles:
             return "Too many open files";
-        case 85:
+        case ToolkitError::LockViolation:
             return "Lock violation";
-        case 86:
+        case ToolkitError::SharingViolation:
             return "Sharing violation";
         default:
-            return "DOS error " + std::to_string(code);
+            return "DOS error " + std::to_string(static_cast<int16_t>(code));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "dosfile/toolkit_error.h"
+
 namespace orvante {
 
 class Machine;
@@ -19,6 +21,6 @@ void ShowMessageBox(Machine& pc, std::string_view title, std::span<const std::st
 
 // The reason a toolkit error code stands for, in plain words ("Access
 // denied", "Out of string space", ...), for the message boxes.
-std::string DosErrorReason(int16_t code);
+std::string DosErrorReason(ToolkitError code);
 
 }  // namespace orvante

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dosfile/directory_queries.h"
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "screen/console.h"
 #include "screen/output_primitives.h"
 #include "shell/colors.h"
@@ -41,15 +41,15 @@ void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
     int16_t attr = MakeAttribute(ColorYellow, 1);
     int16_t mode = 0;
     ViewFile(pc, fileName, kViewWidth, kViewHeight, attr, kFilterOn, mode);
-    const int16_t code = DosErrorCode(pc);
-    if (code != 0) {
+    const ToolkitError code = DosErrorCode(pc);
+    if (code != ToolkitError::None) {
         mode = 5;
         ViewFile(pc, fileName, kViewWidth, kViewHeight, attr, kFilterOn, mode);
         std::string reason(1, ' ');
         reason += DosErrorReason(code);
         reason += '.';
         std::string boxTitle = "       Viewing File Error #";
-        boxTitle += std::to_string(code);
+        boxTitle += std::to_string(static_cast<int16_t>(code));
         boxTitle += ' ';
         const std::array<std::string_view, 3> lines = {" The File Could Not Be Shown:", "", reason};
         ShowMessageBox(pc, boxTitle, lines);

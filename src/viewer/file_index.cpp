@@ -6,8 +6,8 @@
 #include <span>
 
 #include "dosfile/block_reader.h"
-#include "dosfile/dos_error.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "platform/machine.h"
 #include "viewer/block_scan.h"
 #include "viewer/line_preparation.h"
@@ -154,8 +154,8 @@ void FileIndex::Finish(Machine& pc, ViewerState& v) {
 bool FileIndex::ReadIndexLine(Machine& pc, ViewerState& v, int64_t start, LineSpan span,
                               int64_t& next) {
     const LineRead read = ReadWholeLine(pc, v, line_, GuardFirstPiece::Yes, span);
-    const bool atEnd = read.code == kDosInputPastEnd && line_.empty();
-    const bool failed = read.code != 0 && read.code != kDosInputPastEnd;
+    const bool atEnd = read.code == ToolkitError::InputPastEnd && line_.empty();
+    const bool failed = read.code != ToolkitError::None && read.code != ToolkitError::InputPastEnd;
     // A read error, or a file that no longer gives bytes where it did, ends
     // the index here rather than counting empty lines forever.
     if (atEnd || failed || read.next <= start) {

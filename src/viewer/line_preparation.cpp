@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
 #include "screen/console.h"
 #include "viewer/string_helpers.h"
@@ -111,7 +111,7 @@ int32_t PreparedLength(std::string_view raw, FileText text) {
 
 void StringSpaceGuard(Machine& pc) {
     if (FreeStringSpace(pc) < kStringSpaceReserve) {
-        SetDosError(pc, kDosOutOfStringSpace);
+        SetDosError(pc, ToolkitError::OutOfStringSpace);
         throw LeaveViewer{};
     }
 }
@@ -123,7 +123,7 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
     bool complete = false;
     bool tabDropped = false;
     bool skipped = false;
-    int16_t code = 0;
+    ToolkitError code = ToolkitError::None;
     for (bool first = true;; first = false) {
         if (!first || guardFirst == GuardFirstPiece::Yes) StringSpaceGuard(pc);
         const std::string piece = ReadLine(pc, v.Handle, v.ReadBuffer);
@@ -136,7 +136,7 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
                 std::memchr(piece.data() + room, '\t', piece.size() - room) != nullptr)
                 tabDropped = true;
         }
-        if (code != kDosLineContinues) break;
+        if (code != ToolkitError::LineContinues) break;
         if (complete && !skipped && (span.Known() || span.stopAt >= 0)) {
             const int64_t at = FilePosition(pc, v.Handle);
             if (span.Known()) {

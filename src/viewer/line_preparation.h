@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dosfile/toolkit_error.h"
 #include "viewer/long_lines.h"
 
 namespace orvante {
@@ -57,11 +58,11 @@ int32_t PreparedLength(std::string_view raw, FileText text);
 // Stops the viewer with code 14 when string space is below the reserve.
 void StringSpaceGuard(Machine& pc);
 
-// How a whole-line read ended: the toolkit error code its last piece left (0,
+// How a whole-line read ended: the toolkit error code its last piece left (none,
 // 62 at the end of the file, or a DOS error), and the offset (from 0) of the
 // line after it, the reader's position (-1 when the position is unknown).
 struct LineRead {
-    int16_t code = 0;
+    ToolkitError code = ToolkitError::None;
     int64_t next = -1;
 };
 

@@ -1,6 +1,6 @@
 #include "viewer/paging.h"
 
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
 #include "viewer/line_preparation.h"
 #include "viewer/string_helpers.h"
@@ -57,7 +57,7 @@ void ReadFirstPageFrom(Machine& pc, ViewerState& v, int16_t row) {
         if (!span.Known()) span.stopAt = span.start + kFirstPageReadOn;
         const LineRead read = ReadWindowLine(pc, v, row, span);
         PrepareRow(v, row);
-        if (read.code == kDosLineContinues) {
+        if (read.code == ToolkitError::LineContinues) {
             v.UnfinishedLine = v.NextLine;
             v.Index.RaiseIndexedCount(v.NextLine);
             ++v.NextLine;

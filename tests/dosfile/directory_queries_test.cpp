@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dosfile/directory_queries.h"
-#include "dosfile/dos_error.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "headless/headless_host.h"
 #include "numbered_files.h"
 #include "platform/dos_file_system.h"
@@ -34,7 +34,7 @@ protected:
         tree.MakeDirectory("Sub Folder");
         EXPECT_TRUE(pc.machine.Files().SetCurrentHostDirectory(tree.Path()));
     }
-    int16_t Code() { return DosErrorCode(pc.machine); }
+    int16_t Code() { return static_cast<int16_t>(DosErrorCode(pc.machine)); }
     std::vector<std::string> Names(const std::string& pattern, size_t elements,
                                    size_t length = 12) {
         std::vector<std::string> names(elements + 1, std::string(length, ' '));
@@ -157,7 +157,7 @@ TEST_F(DirectoryQueries, CurrentDriveAndDirectory) {
     EXPECT_EQ(CurrentDirectory(pc.machine, "c"), here);
     EXPECT_EQ(CurrentDirectory(pc.machine, "C:\\ignored"), here);
 
-    ASSERT_EQ(pc.machine.Files().ChangeDirectory("SUBFOL~1"), 0);
+    ASSERT_EQ(pc.machine.Files().ChangeDirectory("SUBFOL~1"), DosError::None);
     EXPECT_EQ(CurrentDirectory(pc.machine, ""), here + "\\SUBFOL~1");
 
     for (const char* none : {"Z", "d", "1"}) {
@@ -239,11 +239,11 @@ TEST(DirectoryQueriesOfLargeFolders, CountAndNamesOfTensOfThousandsOfFiles) {
         testing::MakeNumberedFiles(tree.Root(), made + 1, count);
         made = count;
         EXPECT_EQ(CountFiles(pc.machine, "*.*"), count);
-        EXPECT_EQ(DosErrorCode(pc.machine), 0);
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{0});
         std::vector<std::string> names(static_cast<size_t>(count) + 1, std::string(12, ' '));
         names[0] = "*.*";
         ReadFileNames(pc.machine, names);
-        EXPECT_EQ(DosErrorCode(pc.machine), 0);
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{0});
         EXPECT_EQ(names[1], testing::NumberedName(1));
         EXPECT_EQ(names[static_cast<size_t>(count)], testing::NumberedName(count));
     }

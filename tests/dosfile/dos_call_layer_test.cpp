@@ -6,7 +6,7 @@
 
 #include "dosfile/directory_queries.h"
 #include "dosfile/dos_call_layer.h"
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "dosfile/error_mapping.h"
 #include "dosfile/line_reader.h"
 #include "headless/headless_host.h"
@@ -25,12 +25,12 @@ TEST(DosErrorMapping, DosErrorNumbers) {
                                     80,  81,  82,  83, 84, 73, 85, 86,  87,  127};
     HeadlessPc pc;
     for (uint16_t n = 0; n < want.size(); ++n) {
-        MapDosError(pc.machine, n);
-        EXPECT_EQ(DosErrorCode(pc.machine), want[n]) << "DOS error " << n;
+        MapDosError(pc.machine, static_cast<DosError>(n));
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{want[n]}) << "DOS error " << n;
     }
     for (uint16_t n : {uint16_t{34}, uint16_t{200}, uint16_t{65535}}) {
-        MapDosError(pc.machine, n);
-        EXPECT_EQ(DosErrorCode(pc.machine), 127) << "DOS error " << n;
+        MapDosError(pc.machine, static_cast<DosError>(n));
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{127}) << "DOS error " << n;
     }
 }
 
@@ -39,25 +39,25 @@ TEST(DosErrorMapping, CriticalErrorNumbers) {
     HeadlessPc pc;
     for (uint16_t n = 0; n < want.size(); ++n) {
         MapCriticalError(pc.machine, n);
-        EXPECT_EQ(DosErrorCode(pc.machine), want[n]) << "critical error " << n;
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{want[n]}) << "critical error " << n;
     }
     MapCriticalError(pc.machine, 255);
-    EXPECT_EQ(DosErrorCode(pc.machine), 127);
+    EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{127});
 }
 
 TEST(DosErrorState, FlagCodeAndSet) {
     HeadlessPc pc;
     EXPECT_EQ(DosErrorFlag(pc.machine), 0);
-    SetDosError(pc.machine, kDosOutOfStringSpace);
+    SetDosError(pc.machine, ToolkitError::OutOfStringSpace);
     EXPECT_EQ(DosErrorFlag(pc.machine), -1);
-    EXPECT_EQ(DosErrorCode(pc.machine), 14);
-    EXPECT_EQ(DosErrorCode(pc.machine), 14);  // reading leaves it
-    SetDosError(pc.machine, -3);
+    EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{14});
+    EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{14});  // reading leaves it
+    SetDosError(pc.machine, ToolkitError{-3});
     EXPECT_EQ(DosErrorFlag(pc.machine), -1);
     // The next file routine starts from 0; one that succeeds leaves it there.
     EXPECT_EQ(CurrentDirectory(pc.machine, "C").front(), '\\');
     EXPECT_EQ(DosErrorFlag(pc.machine), 0);
-    EXPECT_EQ(DosErrorCode(pc.machine), 0);
+    EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{0});
 }
 
 TEST(DosErrorState, ASuccessAfterAFailureClearsTheCode) {
@@ -67,7 +67,7 @@ TEST(DosErrorState, ASuccessAfterAFailureClearsTheCode) {
     ASSERT_TRUE(pc.machine.Files().SetCurrentHostDirectory(tree.Path()));
     int16_t handle = 0;
     OpenFile(pc.machine, "MISSING.TXT", handle);
-    EXPECT_EQ(DosErrorCode(pc.machine), kDosFileNotFound);
+    EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError::FileNotFound);
     OpenFile(pc.machine, "A.TXT", handle);
     EXPECT_EQ(DosErrorFlag(pc.machine), 0);
     CloseFile(pc.machine, handle);
@@ -91,7 +91,7 @@ protected:
         before = pc.machine.Vectors().Get(InterruptVectors::kCriticalError);
         screen = CharacterPicture(pc.machine);
     }
-    void ExpectCleanExit(int16_t code) {
+    void ExpectCleanExit(ToolkitError code) {
         EXPECT_EQ(DosErrorCode(pc.machine), code);
         EXPECT_EQ(pc.machine.Vectors().Get(InterruptVectors::kCriticalError), before);
         EXPECT_EQ(CharacterPicture(pc.machine), screen);  // nobody was asked anything
@@ -105,18 +105,18 @@ TEST_F(CriticalError, EveryRoutineEndsWithDiskNotReadyAndTheVectorBack) {
     int16_t handle = 5;
     OpenFile(pc.machine, "A:\\README.TXT", handle);
     EXPECT_EQ(handle, -1);
-    ExpectCleanExit(kDosDiskNotReady);
+    ExpectCleanExit(ToolkitError::DiskNotReady);
 
     EXPECT_EQ(FileExists(pc.machine, "a:*.*"), 0);
-    ExpectCleanExit(kDosDiskNotReady);
+    ExpectCleanExit(ToolkitError::DiskNotReady);
     EXPECT_EQ(CountFiles(pc.machine, "B:\\*.*"), 0);
-    ExpectCleanExit(kDosDiskNotReady);
+    ExpectCleanExit(ToolkitError::DiskNotReady);
     std::vector<std::string> names{"A:*.*", std::string(12, ' ')};
     ReadFileNames(pc.machine, names);
     EXPECT_EQ(names[1], std::string(12, ' '));
-    ExpectCleanExit(kDosDiskNotReady);
+    ExpectCleanExit(ToolkitError::DiskNotReady);
     EXPECT_EQ(CurrentDirectory(pc.machine, "a"), "");
-    ExpectCleanExit(kDosDiskNotReady);
+    ExpectCleanExit(ToolkitError::DiskNotReady);
 }
 
 TEST_F(CriticalError, TheProgramsOwnHandlerIsBackAfterASuccessToo) {
@@ -130,10 +130,10 @@ TEST_F(CriticalError, TheProgramsOwnHandlerIsBackAfterASuccessToo) {
     before = own;
     EXPECT_EQ(CurrentDrive(pc.machine), 67);
     EXPECT_FALSE(CurrentDirectory(pc.machine, "").empty());
-    ExpectCleanExit(0);
+    ExpectCleanExit(ToolkitError::None);
     int16_t handle = 0;
     OpenFile(pc.machine, "A:X", handle);
-    ExpectCleanExit(kDosDiskNotReady);
+    ExpectCleanExit(ToolkitError::DiskNotReady);
     EXPECT_FALSE(ran);  // the toolkit's handler answered, not the program's
 }
 
@@ -146,7 +146,7 @@ TEST_F(CriticalError, AReadFaultGivesDeviceErrorAndNoBytes) {
     std::string buffer(82, ' ');
     pc.machine.Files().InjectReadFault();
     EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "");
-    ExpectCleanExit(57);
+    ExpectCleanExit(ToolkitError{57});
     EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "first line");
     CloseFile(pc.machine, handle);
 }
@@ -162,8 +162,9 @@ TEST(AccessDenied, IsCode75UnderEveryDosVersion) {
         int16_t handle = 0;
         OpenFile(pc.machine, "PIPE", handle);
         EXPECT_EQ(handle, -1);
-        EXPECT_EQ(DosErrorCode(pc.machine), 75) << "DOS " << int{major};
-        EXPECT_EQ(RefineAccessDenied(pc.machine, 2), 2);
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{75}) << "DOS " << int{major};
+        MapOpenError(pc.machine, DosError::FileNotFound);  // only access denied is looked into
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError::FileNotFound);
     }
 }
 

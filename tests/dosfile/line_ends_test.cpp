@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
@@ -30,7 +30,7 @@ constexpr char kCtrlZ = '\x1a';
 // line end, 62 with nothing left.
 struct Expected {
     std::string text;
-    int16_t code = 0;
+    ToolkitError code = ToolkitError::None;
     int64_t next = 0;
     std::string bufferAfter;
 };
@@ -40,7 +40,7 @@ Expected ByTheRule(const std::string& file, int64_t at, std::string buffer) {
     const size_t from = std::min(static_cast<size_t>(at), file.size());
     const size_t r = std::min(n, file.size() - from);
     Expected e;
-    if (r == 0) return {"", kDosInputPastEnd, at, buffer};
+    if (r == 0) return {"", ToolkitError::InputPastEnd, at, buffer};
     buffer.replace(0, r, file, from, r);
     e.bufferAfter = buffer;
     size_t length = r;
@@ -59,7 +59,7 @@ Expected ByTheRule(const std::string& file, int64_t at, std::string buffer) {
     if (!ended) e.next = at + static_cast<int64_t>(r);
     if (length > 0 && file[from + length - 1] == kCtrlZ) --length;
     e.text = file.substr(from, length);
-    e.code = (!ended && r == n && length > 0) ? kDosLineContinues : 0;
+    e.code = (!ended && r == n && length > 0) ? ToolkitError::LineContinues : ToolkitError::None;
     return e;
 }
 
@@ -107,7 +107,7 @@ TEST_F(LineEnds, EveryCallFollowsTheRuleForEveryBufferLength) {
         for (;; ++calls) {
             const Expected e = ByTheRule(file, at, buffer);
             const std::string got = ReadLine(pc.machine, handle, buffer);
-            const int16_t code = DosErrorCode(pc.machine);
+            const ToolkitError code = DosErrorCode(pc.machine);
             const int64_t next = FilePosition(pc.machine, handle);
             if (got != e.text || code != e.code || next != e.next || buffer != e.bufferAfter) {
                 ADD_FAILURE() << "call " << calls + 1 << " at byte " << at << ": got \"" << got
@@ -116,7 +116,7 @@ TEST_F(LineEnds, EveryCallFollowsTheRuleForEveryBufferLength) {
                               << (buffer != e.bufferAfter ? "; the buffer differs" : "");
                 break;
             }
-            if (code == kDosInputPastEnd) break;
+            if (code == ToolkitError::InputPastEnd) break;
             at = next;
         }
         EXPECT_GT(calls, 100);  // the whole file was read, not one failed call
@@ -131,7 +131,7 @@ TEST_F(LineEnds, APendingReadFaultIsRaisedThoughTheBytesAreBuffered) {
     const std::string before = buffer;
     pc.machine.Files().InjectReadFault();
     EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "");
-    EXPECT_EQ(DosErrorCode(pc.machine), 57);  // device error
+    EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{57});  // device error
     EXPECT_EQ(buffer, before);                // nothing was read
     EXPECT_EQ(FilePosition(pc.machine, handle), 12);
     EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "second");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
@@ -24,11 +24,11 @@ protected:
         tree.Write("file.txt", bytes);
         int16_t handle = -1;
         OpenFile(pc.machine, "FILE.TXT", handle);
-        EXPECT_EQ(DosErrorCode(pc.machine), 0);
+        EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{0});
         EXPECT_GE(handle, 5);
         return handle;
     }
-    int16_t Code() { return DosErrorCode(pc.machine); }
+    int16_t Code() { return static_cast<int16_t>(DosErrorCode(pc.machine)); }
 
     TempTree tree;
     HeadlessPc pc;

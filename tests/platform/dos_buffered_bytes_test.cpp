@@ -124,14 +124,14 @@ TEST_F(BufferedBytes, MovesBeforeTheStartOrPastTheLargestPositionAreRefused) {
     for (const Move m : {Move{0, -1}, Move{1, -6}, Move{1, kMax}, Move{1, -kMax - 1}}) {
         SCOPED_TRACE(::testing::Message() << int{m.method} << " " << m.offset);
         EXPECT_EQ(files().MoveFilePointer(handle, m.method, m.offset).error,
-                  dos_error::kNegativeSeek);
+                  DosError::NegativeSeek);
         EXPECT_EQ(Position(), 5);  // a refused move leaves the position
     }
     EXPECT_EQ(files().MoveFilePointer(handle, 1, -5).value, 0);
     EXPECT_EQ(files().MoveFilePointer(handle, 0, kMax).value, kMax);
     EXPECT_EQ(Read(4), "");  // far past the end: nothing there
-    EXPECT_EQ(files().MoveFilePointer(handle, 1, 1).error, dos_error::kNegativeSeek);
-    EXPECT_EQ(files().GetExtendedError(), dos_error::kNegativeSeek);
+    EXPECT_EQ(files().MoveFilePointer(handle, 1, 1).error, DosError::NegativeSeek);
+    EXPECT_EQ(files().GetExtendedError(), DosError::NegativeSeek);
 }
 
 // The size a caller following the file asks for at every key: looked at on
@@ -165,7 +165,7 @@ TEST_F(BufferedBytes, TheKnownSizeIsLookedAtOnceAfterEachPoll) {
     fs::resize_file(tree.Root() / "rows.txt", 12);
     pc.machine.PollHost();
     EXPECT_EQ(size().value, 12);
-    EXPECT_EQ(files().KnownFileSize(19).error, dos_error::kInvalidHandle);
+    EXPECT_EQ(files().KnownFileSize(19).error, DosError::InvalidHandle);
 }
 
 TEST_F(BufferedBytes, AReadThatFindsMoreBytesOrTheEndSoonerCorrectsTheKnownSize) {

@@ -38,7 +38,8 @@ protected:
     std::vector<std::string> Find(const std::string& pattern, uint8_t attributes = kAllFiles) {
         std::vector<std::string> names;
         files().SetDiskTransferArea(dta);
-        for (uint16_t e = files().FindFirst(pattern, attributes); e == 0; e = files().FindNext()) {
+        for (DosError e = files().FindFirst(pattern, attributes); e == DosError::None;
+             e = files().FindNext()) {
             names.push_back(NameInResult());
         }
         return names;
@@ -46,7 +47,7 @@ protected:
 
     std::string ReadAll(const std::string& dosPath) {
         const auto opened = files().Open(dosPath, 0);
-        if (!opened.Ok()) return "error " + std::to_string(opened.error);
+        if (!opened.Ok()) return "error " + std::to_string(static_cast<int>(opened.error));
         std::string text;
         std::array<uint8_t, 7> chunk{};
         for (;;) {
@@ -54,7 +55,7 @@ protected:
             if (!got.Ok() || got.value == 0) break;
             text.append(reinterpret_cast<const char*>(chunk.data()), got.value);
         }
-        files().Close(opened.value);
+        static_cast<void>(files().Close(opened.value));
         return text;
     }
 
@@ -124,7 +125,7 @@ TEST_F(DosFiles, FoldersAreNamedInCodePage437Too) {
     tree.Write("Übung/a.txt", "a");
     ASSERT_EQ(files().ChangeDirectory("\x9A"
                                       "BUNG"),
-              0);  // Ü is its own upper case
+              DosError::None);  // Ü is its own upper case
     EXPECT_EQ(files().CurrentHostDirectory(), tree.Path("Übung"));
     const std::string current = files().GetCurrentDirectory(0).value;
     EXPECT_EQ(current.substr(current.size() - 6),
@@ -145,14 +146,14 @@ TEST_F(DosFiles, AnAliasNamesTheSameFileUntilTheProgramEnds) {
     EXPECT_EQ(ReadAll("MYREPO~2.TXT"), "repo a");
 
     fs::remove(tree.Root() / "my report.txt");
-    EXPECT_EQ(files().Open("MYREPO~1.TXT", 0).error, dos_error::kFileNotFound);
+    EXPECT_EQ(files().Open("MYREPO~1.TXT", 0).error, DosError::FileNotFound);
     files().SetDiskTransferArea(dta);
-    EXPECT_EQ(files().FindFirst("MYREPO~1.TXT", kAllFiles), dos_error::kFileNotFound);
+    EXPECT_EQ(files().FindFirst("MYREPO~1.TXT", kAllFiles), DosError::FileNotFound);
     EXPECT_EQ(Find("*.*"), std::vector<std::string>{"MYREPO~2.TXT"});
     // Not even a file that takes its very name gets it.
     tree.Write("MYREPO~1.TXT", "impostor");
     tree.Write("my report 2.txt", "new");
-    EXPECT_EQ(files().Open("MYREPO~1.TXT", 0).error, dos_error::kFileNotFound);
+    EXPECT_EQ(files().Open("MYREPO~1.TXT", 0).error, DosError::FileNotFound);
     EXPECT_EQ(Find("*.*"),
               (std::vector<std::string>{"MYREPO~2.TXT", "MYREPO~3.TXT", "MYREPO~4.TXT"}));
     EXPECT_EQ(ReadAll("MYREPO~3.TXT"), "impostor");
@@ -181,7 +182,8 @@ TEST(DosListing, ReadingALargeFolderLetsTheHostPoll) {
     std::array<uint8_t, 43> dta{};
     pc.Files().SetDiskTransferArea(dta);
     const uint64_t before = host.polls;
-    ASSERT_EQ(pc.Files().FindFirst("*.*", kAllFiles), 0);  // one service, the whole reading
+    ASSERT_EQ(pc.Files().FindFirst("*.*", kAllFiles),
+              DosError::None);  // one service, the whole reading
     EXPECT_GE(host.polls - before, 4u);
 }
 
@@ -192,10 +194,10 @@ TEST_F(DosFiles, ACurrentDirectoryRemovedWhileRunningIsNotTheRoot) {
     ASSERT_TRUE(files().GetCurrentDirectory(0).Ok());
     fs::remove_all(tree.Root() / "going");
 
-    EXPECT_EQ(files().GetCurrentDirectory(0).error, dos_error::kPathNotFound);
+    EXPECT_EQ(files().GetCurrentDirectory(0).error, DosError::PathNotFound);
     files().SetDiskTransferArea(dta);
-    EXPECT_EQ(files().FindFirst("*.*", kAllFiles), dos_error::kPathNotFound);
-    EXPECT_EQ(files().Open("A.TXT", 0).error, dos_error::kPathNotFound);
+    EXPECT_EQ(files().FindFirst("*.*", kAllFiles), DosError::PathNotFound);
+    EXPECT_EQ(files().Open("A.TXT", 0).error, DosError::PathNotFound);
     EXPECT_EQ(files().CurrentHostDirectory(), tree.Path("going"));
     // Made again, it is the current directory again.
     tree.MakeDirectory("going");
@@ -225,14 +227,14 @@ TEST(DosCurrentDirectory, OneThatCannotBeNamedIsNeverTheRoot) {
     });
     for (HeadlessPc* pc : {deep.get(), removed.get()}) {
         DosFileSystem& dos = pc->machine.Files();
-        EXPECT_EQ(dos.GetCurrentDirectory(0).error, dos_error::kPathNotFound);
+        EXPECT_EQ(dos.GetCurrentDirectory(0).error, DosError::PathNotFound);
         std::array<uint8_t, 43> dta{};
         dos.SetDiskTransferArea(dta);
-        EXPECT_EQ(dos.FindFirst("*.*", kAllFiles), dos_error::kPathNotFound);
-        EXPECT_EQ(dos.FindFirst("NOTE.TXT", kAllFiles), dos_error::kPathNotFound);
-        EXPECT_EQ(dos.Open("NOTE.TXT", 0).error, dos_error::kPathNotFound);
+        EXPECT_EQ(dos.FindFirst("*.*", kAllFiles), DosError::PathNotFound);
+        EXPECT_EQ(dos.FindFirst("NOTE.TXT", kAllFiles), DosError::PathNotFound);
+        EXPECT_EQ(dos.Open("NOTE.TXT", 0).error, DosError::PathNotFound);
         // A path from the root still leads where it says.
-        EXPECT_EQ(dos.ChangeDirectory(dos.DosPathOf(tree.Path())), 0);
+        EXPECT_EQ(dos.ChangeDirectory(dos.DosPathOf(tree.Path())), DosError::None);
         EXPECT_TRUE(dos.GetCurrentDirectory(0).Ok());
     }
 }
@@ -246,10 +248,10 @@ TEST_F(DosFiles, OnlyRegularFilesAreListedAndOpened) {
     fs::create_directory_symlink("subdir", tree.Root() / "dirlink");
     EXPECT_EQ(Find("*.*"), (std::vector<std::string>{"link.txt", "plain.txt"}));
     EXPECT_EQ(ReadAll("link.txt"), "p");
-    EXPECT_EQ(files().Open("pipe", 0).error, dos_error::kAccessDenied);  // and it did not block
-    EXPECT_EQ(files().Open("subdir", 0).error, dos_error::kAccessDenied);
-    EXPECT_EQ(files().Open("dirlink", 0).error, dos_error::kAccessDenied);
-    EXPECT_EQ(files().Open("dangle.txt", 0).error, dos_error::kFileNotFound);
+    EXPECT_EQ(files().Open("pipe", 0).error, DosError::AccessDenied);  // and it did not block
+    EXPECT_EQ(files().Open("subdir", 0).error, DosError::AccessDenied);
+    EXPECT_EQ(files().Open("dirlink", 0).error, DosError::AccessDenied);
+    EXPECT_EQ(files().Open("dangle.txt", 0).error, DosError::FileNotFound);
 }
 
 TEST_F(DosFiles, AttributesComeFromTheHost) {
@@ -263,14 +265,14 @@ TEST_F(DosFiles, AttributesComeFromTheHost) {
     ASSERT_EQ(all, (std::vector<std::string>{"HIDDEN~1", "locked.txt", "open.txt"}));
 
     files().SetDiskTransferArea(dta);
-    ASSERT_EQ(files().FindFirst("*.*", kAllFiles), 0);
+    ASSERT_EQ(files().FindFirst("*.*", kAllFiles), DosError::None);
     EXPECT_EQ(dta[find_result::kAttribute], file_attribute::kHidden | file_attribute::kArchive);
-    ASSERT_EQ(files().FindNext(), 0);
+    ASSERT_EQ(files().FindNext(), DosError::None);
     EXPECT_EQ(dta[find_result::kAttribute], file_attribute::kReadOnly | file_attribute::kArchive);
     EXPECT_EQ(dta[find_result::kFileSize], 1);
-    ASSERT_EQ(files().FindNext(), 0);
+    ASSERT_EQ(files().FindNext(), DosError::None);
     EXPECT_EQ(dta[find_result::kAttribute], file_attribute::kArchive);
-    EXPECT_EQ(files().FindNext(), dos_error::kNoMoreFiles);
+    EXPECT_EQ(files().FindNext(), DosError::NoMoreFiles);
     // A file without write permission still opens for reading.
     EXPECT_EQ(ReadAll("LOCKED.TXT"), "r");
 }
@@ -278,15 +280,15 @@ TEST_F(DosFiles, AttributesComeFromTheHost) {
 TEST_F(DosFiles, FindFirstErrors) {
     tree.Write("a.txt", "a");
     files().SetDiskTransferArea(dta);
-    EXPECT_EQ(files().FindFirst("*.DOC", kAllFiles), dos_error::kFileNotFound);
-    EXPECT_EQ(files().FindFirst("NODIR\\*.*", kAllFiles), dos_error::kPathNotFound);
-    EXPECT_EQ(files().FindFirst("A.TXT\\*.*", kAllFiles), dos_error::kPathNotFound);
-    EXPECT_EQ(files().FindFirst("Q:\\*.*", kAllFiles), dos_error::kPathNotFound);
-    EXPECT_EQ(files().Open("Q:\\A.TXT", 0).error, dos_error::kPathNotFound);
-    EXPECT_EQ(files().Open("NODIR\\A.TXT", 0).error, dos_error::kPathNotFound);
-    EXPECT_EQ(files().Open("B.TXT", 0).error, dos_error::kFileNotFound);
-    EXPECT_EQ(files().Open("A.TXT", 2).error, dos_error::kAccessDenied);
-    EXPECT_EQ(files().GetExtendedError(), dos_error::kAccessDenied);
+    EXPECT_EQ(files().FindFirst("*.DOC", kAllFiles), DosError::FileNotFound);
+    EXPECT_EQ(files().FindFirst("NODIR\\*.*", kAllFiles), DosError::PathNotFound);
+    EXPECT_EQ(files().FindFirst("A.TXT\\*.*", kAllFiles), DosError::PathNotFound);
+    EXPECT_EQ(files().FindFirst("Q:\\*.*", kAllFiles), DosError::PathNotFound);
+    EXPECT_EQ(files().Open("Q:\\A.TXT", 0).error, DosError::PathNotFound);
+    EXPECT_EQ(files().Open("NODIR\\A.TXT", 0).error, DosError::PathNotFound);
+    EXPECT_EQ(files().Open("B.TXT", 0).error, DosError::FileNotFound);
+    EXPECT_EQ(files().Open("A.TXT", 2).error, DosError::AccessDenied);
+    EXPECT_EQ(files().GetExtendedError(), DosError::AccessDenied);
 }
 
 TEST_F(DosFiles, CurrentDirectoryIsKeptWithAliasesForItsComponents) {
@@ -294,20 +296,20 @@ TEST_F(DosFiles, CurrentDirectoryIsKeptWithAliasesForItsComponents) {
     tree.Write("Project Files/docs/notes.txt", "n");
     const std::string base = files().GetCurrentDirectory(0).value;
 
-    EXPECT_EQ(files().ChangeDirectory("projec~1\\DOCS"), 0);
+    EXPECT_EQ(files().ChangeDirectory("projec~1\\DOCS"), DosError::None);
     EXPECT_EQ(files().GetCurrentDirectory(0).value, base + "\\PROJEC~1\\docs");
     EXPECT_EQ(files().GetCurrentDirectory(3).value, base + "\\PROJEC~1\\docs");
     EXPECT_EQ(files().CurrentHostDirectory(), tree.Path("Project Files/docs"));
     EXPECT_EQ(ReadAll("NOTES.TXT"), "n");
-    EXPECT_EQ(files().ChangeDirectory(".."), 0);
+    EXPECT_EQ(files().ChangeDirectory(".."), DosError::None);
     EXPECT_EQ(ReadAll("docs\\notes.txt"), "n");
-    EXPECT_EQ(files().ChangeDirectory("\\"), 0);
+    EXPECT_EQ(files().ChangeDirectory("\\"), DosError::None);
     EXPECT_EQ(files().GetCurrentDirectory(0).value, "");
-    EXPECT_EQ(files().ChangeDirectory("\\.."), 0);  // the root has no parent to go to
+    EXPECT_EQ(files().ChangeDirectory("\\.."), DosError::None);  // the root has no parent to go to
     EXPECT_EQ(files().GetCurrentDirectory(0).value, "");
-    EXPECT_EQ(files().ChangeDirectory("no such"), dos_error::kPathNotFound);
-    EXPECT_EQ(files().GetCurrentDirectory(4).error, dos_error::kInvalidDrive);
-    EXPECT_EQ(files().GetCurrentDirectory(200).error, dos_error::kInvalidDrive);
+    EXPECT_EQ(files().ChangeDirectory("no such"), DosError::PathNotFound);
+    EXPECT_EQ(files().GetCurrentDirectory(4).error, DosError::InvalidDrive);
+    EXPECT_EQ(files().GetCurrentDirectory(200).error, DosError::InvalidDrive);
     EXPECT_EQ(files().GetCurrentDrive(), 2);
 }
 
@@ -325,24 +327,25 @@ protected:
             }));
     }
     std::vector<uint8_t> raised;
-    uint16_t extendedDuring = 0;
+    DosError extendedDuring = DosError::None;
 };
 
 TEST_F(NoDiskDrive, FailGivesError83AfterDriveNotReady) {
     Answer(3);
-    EXPECT_EQ(files().Open("A:\\X.TXT", 0).error, dos_error::kFailOnCriticalError);
+    EXPECT_EQ(files().Open("A:\\X.TXT", 0).error, DosError::FailOnCriticalError);
     files().SetDiskTransferArea(dta);
-    EXPECT_EQ(files().FindFirst("b:*.*", kAllFiles), dos_error::kFailOnCriticalError);
-    EXPECT_EQ(files().GetCurrentDirectory(1).error, dos_error::kFailOnCriticalError);
+    EXPECT_EQ(files().FindFirst("b:*.*", kAllFiles), DosError::FailOnCriticalError);
+    EXPECT_EQ(files().GetCurrentDirectory(1).error, DosError::FailOnCriticalError);
     EXPECT_EQ(raised, (std::vector<uint8_t>{2, 2, 2}));
-    EXPECT_EQ(extendedDuring, 19 + 2);  // drive not ready, as 59h gives it during the handler
+    EXPECT_EQ(extendedDuring,
+              DosError{19 + 2});  // drive not ready, as 59h gives it during the handler
 }
 
 TEST_F(NoDiskDrive, IgnoreCompletesTheRequestWithNothingFound) {
     Answer(0);
     EXPECT_FALSE(files().Open("A:X.TXT", 0).Ok());
     files().SetDiskTransferArea(dta);
-    EXPECT_EQ(files().FindFirst("A:*.*", kAllFiles), dos_error::kNoMoreFiles);
+    EXPECT_EQ(files().FindFirst("A:*.*", kAllFiles), DosError::NoMoreFiles);
     const auto dir = files().GetCurrentDirectory(1);
     EXPECT_TRUE(dir.Ok());
     EXPECT_EQ(dir.value, "");
@@ -351,10 +354,10 @@ TEST_F(NoDiskDrive, IgnoreCompletesTheRequestWithNothingFound) {
 
 TEST_F(NoDiskDrive, RetryIsBoundedAndAbortEndsTheProgram) {
     Answer(1);
-    EXPECT_EQ(files().Open("A:X.TXT", 0).error, dos_error::kFailOnCriticalError);
+    EXPECT_EQ(files().Open("A:X.TXT", 0).error, DosError::FailOnCriticalError);
     EXPECT_GT(raised.size(), 1u);
     Answer(2);
-    EXPECT_THROW(files().Open("A:X.TXT", 0), ProgramExit);
+    EXPECT_THROW(static_cast<void>(files().Open("A:X.TXT", 0)), ProgramExit);
 }
 
 TEST_F(NoDiskDrive, AReadFaultIgnoredReadsNothingAndKeepsThePosition) {
@@ -366,7 +369,7 @@ TEST_F(NoDiskDrive, AReadFaultIgnoredReadsNothingAndKeepsThePosition) {
     const auto faulted = files().Read(h, got);
     EXPECT_TRUE(faulted.Ok());
     EXPECT_EQ(faulted.value, 0);
-    EXPECT_EQ(raised, std::vector<uint8_t>{critical_error::kReadFault});
+    EXPECT_EQ(raised, std::vector<uint8_t>{static_cast<uint8_t>(CriticalError::ReadFault)});
     EXPECT_EQ(files().MoveFilePointer(h, 1, 0).value, 0);
     Answer(1);  // retry: the second attempt reads
     files().InjectReadFault();
@@ -380,7 +383,7 @@ TEST_F(DosFiles, HandlesRunOutAtTwentyAndBadOnesAreRefused) {
     for (;;) {
         const auto h = files().Open("F.TXT", 0);
         if (!h.Ok()) {
-            EXPECT_EQ(h.error, dos_error::kTooManyOpenFiles);
+            EXPECT_EQ(h.error, DosError::TooManyOpenFiles);
             break;
         }
         open.push_back(h.value);
@@ -388,11 +391,11 @@ TEST_F(DosFiles, HandlesRunOutAtTwentyAndBadOnesAreRefused) {
     EXPECT_EQ(open.size(), 15u);  // handles 5 to 19; 0 to 4 are the standard devices
     EXPECT_EQ(open.front(), 5);
     for (uint16_t h : open)
-        EXPECT_EQ(files().Close(h), 0);
-    EXPECT_EQ(files().Close(open.front()), dos_error::kInvalidHandle);
+        EXPECT_EQ(files().Close(h), DosError::None);
+    EXPECT_EQ(files().Close(open.front()), DosError::InvalidHandle);
     std::array<uint8_t, 1> byte{};
-    EXPECT_EQ(files().Read(0xFFFF, byte).error, dos_error::kInvalidHandle);
-    EXPECT_EQ(files().MoveFilePointer(7, 0, 0).error, dos_error::kInvalidHandle);
+    EXPECT_EQ(files().Read(0xFFFF, byte).error, DosError::InvalidHandle);
+    EXPECT_EQ(files().MoveFilePointer(7, 0, 0).error, DosError::InvalidHandle);
 }
 
 TEST_F(DosFiles, PositionsAreSixtyFourBit) {
@@ -410,10 +413,10 @@ TEST_F(DosFiles, PositionsAreSixtyFourBit) {
     EXPECT_EQ(files().Read(h, got).value, 3);
     EXPECT_EQ(std::string(got.begin(), got.begin() + 3), "FAR");
     EXPECT_EQ(files().MoveFilePointer(h, 1, -static_cast<int64_t>(far) - 4).error,
-              dos_error::kNegativeSeek);
-    EXPECT_EQ(files().MoveFilePointer(h, 3, 0).error, dos_error::kInvalidFunction);
+              DosError::NegativeSeek);
+    EXPECT_EQ(files().MoveFilePointer(h, 3, 0).error, DosError::InvalidFunction);
     files().SetDiskTransferArea(dta);
-    ASSERT_EQ(files().FindFirst("BIG.BIN", kAllFiles), 0);
+    ASSERT_EQ(files().FindFirst("BIG.BIN", kAllFiles), DosError::None);
     EXPECT_EQ(dta[find_result::kFileSize], 0xFF);  // more than the find result can say
 }
 
@@ -429,7 +432,7 @@ protected:
         handle = files().Open("LINES.TXT", 0).value;
     }
     std::string ReadAt(int64_t at, size_t n) {
-        files().MoveFilePointer(handle, 0, at);
+        static_cast<void>(files().MoveFilePointer(handle, 0, at));
         std::vector<uint8_t> into(n);
         const auto got = files().Read(handle, into);
         return got.Ok() ? std::string(into.begin(), into.begin() + got.value) : "error";
@@ -523,7 +526,7 @@ TEST_F(ReadBuffer, AFileDeletedWhileOpenStillReadsToItsEnd) {
     fs::remove(tree.Root() / "lines.txt");
     pc.machine.PollHost();
     EXPECT_EQ(ReadAt(0, 8), "line 0\r\n");
-    EXPECT_EQ(files().Close(handle), 0);
+    EXPECT_EQ(files().Close(handle), DosError::None);
 }
 
 }  // namespace

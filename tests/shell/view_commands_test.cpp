@@ -8,7 +8,7 @@
 
 #include "../viewer/viewer_test_support.h"
 #include "dosfile/directory_queries.h"
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "screen/console.h"
 #include "shell/commands.h"
 #include "shell/file_not_found.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dosfile/dos_error.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
@@ -63,7 +63,7 @@ public:
         Locate(pc_.machine, 3, 2);
         SetUpWindow(pc_.machine, V(), name, 76, 18, 0x1E, 1);
         OpenFile(pc_.machine, name, V().Handle);
-        EXPECT_EQ(DosErrorCode(pc_.machine), 0);
+        EXPECT_EQ(DosErrorCode(pc_.machine), ToolkitError{0});
         V().NextLine = 1;
         V().Index.Open(DecideFileText(M(), V()) - 1);
     }
@@ -595,7 +595,7 @@ TEST(BlockIndexer, TheStringSpaceGuardStillStopsTheViewer) {
     SetStringPoolSize(indexing.M(), kStringSpaceReserve - 1);
     EXPECT_THROW(indexing.V().Index.Advance(indexing.M(), indexing.V(), IndexUnit::Idle),
                  LeaveViewer);
-    EXPECT_EQ(DosErrorCode(indexing.M()), kDosOutOfStringSpace);
+    EXPECT_EQ(DosErrorCode(indexing.M()), ToolkitError::OutOfStringSpace);
     EXPECT_EQ(indexing.V().Index.IndexedCount(), 1);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bytes_read.h"
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "search_test_support.h"
 
 namespace orvante::testing {
@@ -571,7 +571,7 @@ TEST_F(SearchTest, StringSpaceRunningLowDuringASearchLeavesTheViewerWithCode14) 
     SetStringPoolSize(M(), 1000);
     Search("needle");
     Resume();
-    EXPECT_EQ(DosErrorCode(M()), kDosOutOfStringSpace);
+    EXPECT_EQ(DosErrorCode(M()), ToolkitError::OutOfStringSpace);
     EXPECT_EQ(ShotShowing("Match not found!"), nullptr);
     EXPECT_FALSE(ShowsDialog(Cells::Of(M())));  // taken down before the search
     EXPECT_EQ(Row(1), "Line 1");                // the window as it was

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dosfile/dos_error.h"
+#include "dosfile/toolkit_error.h"
 #include "screen/console.h"
 #include "viewer/window_frame.h"
 #include "viewer_fixture.h"
@@ -125,7 +125,7 @@ TEST_F(ViewerTest, ModeTwoDrawsTheFrameAgainAtTheCursor) {
 
 TEST_F(ViewerTest, FileThatCannotBeOpenedLeavesTheFrameAndTheCode) {
     View("MISSING.TXT", {});
-    EXPECT_EQ(DosErrorCode(M()), kDosFileNotFound);
+    EXPECT_EQ(DosErrorCode(M()), ToolkitError::FileNotFound);
     EXPECT_EQ(name, "MISSING.TXT");
     EXPECT_EQ(V().Handle, -1);
     EXPECT_EQ(CharAt(M(), 3, 2), 0xC9);
@@ -137,7 +137,7 @@ TEST_F(ViewerTest, LowStringSpaceStopsWithCodeFourteenAndModeFiveStillCloses) {
     dir.Write("GUARD.TXT", NumberedLines(30));
     SetStringPoolSize(M(), 2047);
     View("GUARD.TXT", {});
-    EXPECT_EQ(DosErrorCode(M()), 14);
+    EXPECT_EQ(DosErrorCode(M()), ToolkitError{14});
     EXPECT_NE(V().Handle, -1);           // the file stays open
     EXPECT_EQ(CharAt(M(), 3, 2), 0xC9);  // and the window on the screen
     EXPECT_FALSE(pc.host.ScriptDone());  // no key was read
@@ -154,7 +154,7 @@ TEST_F(ViewerTest, TheGuardStopsAPagingKeyToo) {
     SetStringPoolSize(M(), 100);
     pc.host.Key(PgDn), pc.host.Key(Escape);
     Run("GUARD2.TXT", 3);
-    EXPECT_EQ(DosErrorCode(M()), kDosOutOfStringSpace);
+    EXPECT_EQ(DosErrorCode(M()), ToolkitError::OutOfStringSpace);
     // Left in the middle of the page: nothing moved, the Escape is not taken.
     EXPECT_EQ(V().NextLine, 37);
     EXPECT_EQ(Rows(1).front(), "Line 19");
