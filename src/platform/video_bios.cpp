@@ -60,7 +60,8 @@ bool VideoBios::SetTextMode(TextModeSize size) {
 }
 
 TextModeSize VideoBios::ReadDisplaySize() {
-    pc_.NoteWork();
+    // No work noted: a program that watches the display's size while it
+    // waits for a key still lets the host sleep.
     const DisplayCells cells = pc_.GetHost().DisplaySize();
     auto within = [](int value, uint8_t least, uint8_t most) {
         return static_cast<uint8_t>(value < least ? least : value > most ? most : value);

@@ -11,16 +11,30 @@ class Machine;
 // The console layer: the screen, keyboard, timing, command and string
 // services the shell and the viewer are written in. It keeps its own cursor
 // (row 1 to 25, column 1 to 81: 81 is past the end of the row, the move to
-// the next row deferred) and current colours (start 7 on 0).
+// the next row deferred) and current colours (start 7 on 0). In a larger
+// text mode the rows and columns reach as far as its size.
 
 enum class LineEnd : bool { No = false, Yes = true };
+
+// The WIDTH statement: the text mode of columns x rows (80 x 25 is mode 3),
+// the screen cleared in the current colours, the cursor at row 1, column 1
+// and as visible as it was. False, with nothing changed, when the display
+// adapter has no such mode.
+bool SetScreenSize(Machine& pc, int16_t columns, int16_t rows);
+// The screen's size in the current text mode.
+int16_t ScreenWidth(Machine& pc);
+int16_t ScreenHeight(Machine& pc);
+// The size of the text mode that fills the display (the terminal) as it is
+// now; 80 x 25 on a display of that size or smaller.
+void DisplayTextSize(Machine& pc, int16_t& columns, int16_t& rows);
 
 void ClearScreen(Machine& pc);
 // Either colour may be left out to keep its value. Foreground above 31 or
 // background above 15 is fatal error 5.
 void SetColor(Machine& pc, std::optional<int16_t> foreground,
               std::optional<int16_t> background = std::nullopt);
-// Rows 1 to 25, columns 1 to 80 (else fatal error 5); cursor 0 hides, 1 shows.
+// Rows 1 to 25, columns 1 to 80 (else fatal error 5; the screen's size in a
+// larger mode); cursor 0 hides, 1 shows.
 // Also sets the BIOS cursor position.
 void Locate(Machine& pc, std::optional<int16_t> row, std::optional<int16_t> column = std::nullopt,
             std::optional<int16_t> cursor = std::nullopt);

@@ -51,7 +51,7 @@ class LineEditor {
 public:
     explicit LineEditor(Machine& pc) : pc_(pc), console_(Console(pc)) {
         // A cursor past the end of the row means the next row.
-        if (console_.column > ConsoleState::kColumns) ConsoleLineEnd(pc_);
+        if (console_.column > ScreenColumnCount(pc_)) ConsoleLineEnd(pc_);
         row_ = console_.row;
         column_ = console_.column;
     }
@@ -75,8 +75,8 @@ private:
         if (c == 3 || (c == 0 && key.scan == 0)) {
             // Ctrl+C, Ctrl+Break: the "*Break*" goes after the typed text.
             MoveConsoleTo(line_.size());
-            const uint8_t column =
-                console_.column > ConsoleState::kColumns ? ConsoleState::kColumns : console_.column;
+            const uint16_t column =
+                console_.column > ScreenColumnCount(pc_) ? ScreenColumnCount(pc_) : console_.column;
             SetBiosCursor(pc_, console_.row, column);
             BreakProgram(pc_);
         }
@@ -220,21 +220,21 @@ private:
     };
     Cell CellOf(size_t position) const {
         const int linear = (column_ - 1) + static_cast<int>(position);
-        return {row_ + linear / ConsoleState::kColumns, linear % ConsoleState::kColumns + 1};
+        return {row_ + linear / ScreenColumnCount(pc_), linear % ScreenColumnCount(pc_) + 1};
     }
 
     // Scrolls rows 1 to 24 until the position's row is on the screen. Input
     // begun on row 25 stays there: that row never scrolls, so what does not
     // fit on it is kept but not shown.
     bool Reach(size_t position) {
-        if (row_ > ConsoleState::kViewportBottom) {
-            return CellOf(position).row <= ConsoleState::kRows;
+        if (row_ > ViewportBottom(pc_)) {
+            return CellOf(position).row <= ScreenRowCount(pc_);
         }
-        while (CellOf(position).row > ConsoleState::kViewportBottom && row_ > 1) {
+        while (CellOf(position).row > ViewportBottom(pc_) && row_ > 1) {
             ScrollViewport(pc_);
             --row_;
         }
-        return CellOf(position).row <= ConsoleState::kViewportBottom;
+        return CellOf(position).row <= ViewportBottom(pc_);
     }
 
     // Redraws the text from a position to its end, then blanks the cells of
@@ -255,7 +255,7 @@ private:
         if (Reach(position_)) {
             cell = CellOf(position_);
         } else {
-            cell = {ConsoleState::kRows, ConsoleState::kColumns};
+            cell = {ScreenRowCount(pc_), ScreenColumnCount(pc_)};
         }
         SetBiosCursor(pc_, static_cast<uint8_t>(cell.row), static_cast<uint8_t>(cell.column));
         // An underline, or the lower half of the cell in insert mode.
@@ -269,15 +269,15 @@ private:
     // the row when it lands beyond column 80.
     void MoveConsoleTo(size_t position) {
         if (position == 0) {
-            console_.row = static_cast<uint8_t>(row_);
-            console_.column = static_cast<uint8_t>(column_);
+            console_.row = static_cast<uint16_t>(row_);
+            console_.column = static_cast<uint16_t>(column_);
             return;
         }
         Reach(position - 1);
         const Cell last = CellOf(position - 1);
-        const int row = std::min(last.row, static_cast<int>(ConsoleState::kRows));
-        console_.row = static_cast<uint8_t>(row);
-        console_.column = static_cast<uint8_t>(last.column + 1);
+        const int row = std::min(last.row, static_cast<int>(ScreenRowCount(pc_)));
+        console_.row = static_cast<uint16_t>(row);
+        console_.column = static_cast<uint16_t>(last.column + 1);
     }
 
     Machine& pc_;

@@ -32,13 +32,13 @@ void ControlOrGlyph(Machine& pc, uint8_t code) {
             console.column = 1;
             break;
         case 12:
-            pc.Video().ScrollUp(0, console.attribute, 0, 0, ConsoleState::kViewportBottom - 1,
-                                ConsoleState::kColumns - 1);
+            pc.Video().ScrollUp(0, console.attribute, 0, 0,
+                                static_cast<uint8_t>(ViewportBottom(pc) - 1), LastBiosColumn(pc));
             console.row = 1;
             console.column = 1;
             break;
         case 28:
-            if (console.column < ConsoleState::kColumns) ++console.column;
+            if (console.column < ScreenColumnCount(pc)) ++console.column;
             break;
         case 29:
             if (console.column > 1) --console.column;
@@ -47,7 +47,7 @@ void ControlOrGlyph(Machine& pc, uint8_t code) {
             if (console.row > 1) --console.row;
             break;
         case 31:
-            if (console.row < ConsoleState::kViewportBottom) ++console.row;
+            if (console.row < ViewportBottom(pc)) ++console.row;
             break;
         default:
             ConsolePutGlyph(pc, code);
@@ -59,10 +59,9 @@ void ControlOrGlyph(Machine& pc, uint8_t code) {
 void ClearScreen(Machine& pc) {
     ConsoleState& console = Console(pc);
     auto& video = pc.Video();
-    video.ScrollUp(0, console.attribute, 0, 0, ConsoleState::kViewportBottom - 1,
-                   ConsoleState::kColumns - 1);
-    video.ScrollUp(0, console.attribute, ConsoleState::kRows - 1, 0, ConsoleState::kRows - 1,
-                   ConsoleState::kColumns - 1);
+    video.ScrollUp(0, console.attribute, 0, 0, static_cast<uint8_t>(ViewportBottom(pc) - 1),
+                   LastBiosColumn(pc));
+    video.ScrollUp(0, console.attribute, LastBiosRow(pc), 0, LastBiosRow(pc), LastBiosColumn(pc));
     console.row = 1;
     console.column = 1;
 }
@@ -87,16 +86,16 @@ void SetColor(Machine& pc, std::optional<int16_t> foreground, std::optional<int1
 void Locate(Machine& pc, std::optional<int16_t> row, std::optional<int16_t> column,
             std::optional<int16_t> cursor) {
     ConsoleState& console = Console(pc);
-    if ((row && (*row < 1 || *row > ConsoleState::kRows)) ||
-        (column && (*column < 1 || *column > ConsoleState::kColumns)) ||
+    if ((row && (*row < 1 || *row > ScreenRowCount(pc))) ||
+        (column && (*column < 1 || *column > ScreenColumnCount(pc))) ||
         (cursor && *cursor != 0 && *cursor != 1)) {
         FatalError(pc, kIllegalFunctionCall, "CONSOLE");
     }
-    if (row) console.row = static_cast<uint8_t>(*row);
-    if (column) console.column = static_cast<uint8_t>(*column);
+    if (row) console.row = static_cast<uint16_t>(*row);
+    if (column) console.column = static_cast<uint16_t>(*column);
     // Past the end of the row the BIOS cursor waits in the last column.
-    const uint8_t biosColumn =
-        console.column > ConsoleState::kColumns ? ConsoleState::kColumns : console.column;
+    const uint16_t biosColumn =
+        console.column > ScreenColumnCount(pc) ? ScreenColumnCount(pc) : console.column;
     SetBiosCursor(pc, console.row, biosColumn);
     if (cursor) {
         console.cursorVisible = *cursor == 1;
@@ -108,9 +107,9 @@ void PrintText(Machine& pc, std::string_view text, LineEnd lineEnd) {
     ConsoleState& console = Console(pc);
     pc.NoteWork();
     // A text that does not fit in the rest of the row starts on the next one.
-    const size_t columnsLeft = console.column > ConsoleState::kColumns
+    const size_t columnsLeft = console.column > ScreenColumnCount(pc)
                                    ? 0
-                                   : size_t{ConsoleState::kColumns} + 1 - console.column;
+                                   : size_t{ScreenColumnCount(pc)} + 1 - console.column;
     if ((text.size() > kLongestFittingText || text.size() > columnsLeft) && console.column != 1) {
         ConsoleLineEnd(pc);
     }
@@ -123,8 +122,8 @@ void PrintBlanks(Machine& pc, int16_t n) {
     ConsoleState& console = Console(pc);
     if (n < 0) n = 0;
     int target = console.column + n;
-    if (target > ConsoleState::kColumns) {
-        target %= ConsoleState::kColumns;
+    if (target > ScreenColumnCount(pc)) {
+        target %= ScreenColumnCount(pc);
         if (target < console.column) ConsoleLineEnd(pc);
     }
     while (console.column < target)
@@ -133,16 +132,16 @@ void PrintBlanks(Machine& pc, int16_t n) {
 
 int16_t CursorRow(Machine& pc) {
     const ConsoleState& console = Console(pc);
-    if (console.column > ConsoleState::kColumns) {
-        return console.row >= ConsoleState::kViewportBottom ? ConsoleState::kViewportBottom
-                                                            : console.row + 1;
+    if (console.column > ScreenColumnCount(pc)) {
+        return static_cast<int16_t>(console.row >= ViewportBottom(pc) ? ViewportBottom(pc)
+                                                                      : console.row + 1);
     }
     return console.row;
 }
 
 int16_t CursorColumn(Machine& pc) {
     const ConsoleState& console = Console(pc);
-    return console.column > ConsoleState::kColumns ? 1 : console.column;
+    return console.column > ScreenColumnCount(pc) ? 1 : console.column;
 }
 
 }  // namespace orvante

@@ -105,11 +105,11 @@ void RunCommand(Machine& pc, std::string_view command) {
     if (error != 0) FatalError(pc, kIllegalFunctionCall, "CONSOLE");
 
     const CursorInfo cursor = pc.Video().GetCursor(ActivePage(pc));
-    console.row = static_cast<uint8_t>(cursor.row + 1 > ConsoleState::kRows ? ConsoleState::kRows
+    console.row = static_cast<uint16_t>(cursor.row + 1 > ScreenRowCount(pc) ? ScreenRowCount(pc)
                                                                             : cursor.row + 1);
-    console.column = static_cast<uint8_t>(
-        cursor.column + 1 > ConsoleState::kColumns ? ConsoleState::kColumns : cursor.column + 1);
-    if (console.row == ConsoleState::kRows) ConsoleLineEnd(pc);
+    console.column = static_cast<uint16_t>(
+        cursor.column + 1 > ScreenColumnCount(pc) ? ScreenColumnCount(pc) : cursor.column + 1);
+    if (console.row == ScreenRowCount(pc)) ConsoleLineEnd(pc);
 }
 
 void EndProgram(Machine& pc) {

@@ -13,39 +13,47 @@ ConsoleState& Console(Machine& pc) {
     if (!console.started) {
         console.started = true;
         const CursorInfo cursor = pc.Video().GetCursor(ActivePage(pc));
-        console.row = static_cast<uint8_t>(cursor.row < ConsoleState::kRows ? cursor.row + 1
-                                                                            : ConsoleState::kRows);
-        console.column = static_cast<uint8_t>(
-            cursor.column < ConsoleState::kColumns ? cursor.column + 1 : ConsoleState::kColumns);
+        console.row = static_cast<uint16_t>(cursor.row < ScreenRowCount(pc) ? cursor.row + 1
+                                                                            : ScreenRowCount(pc));
+        console.column = static_cast<uint16_t>(
+            cursor.column < ScreenColumnCount(pc) ? cursor.column + 1 : ScreenColumnCount(pc));
         console.startShape = static_cast<uint16_t>(cursor.startLine << 8 | cursor.endLine);
         HideCursor(pc);
     }
     return console;
 }
 
+uint8_t ScreenColumnCount(Machine& pc) {
+    return pc.Bda().Read8(BiosDataArea::kColumns);
+}
+
+uint8_t ScreenRowCount(Machine& pc) {
+    return static_cast<uint8_t>(pc.Bda().Read8(BiosDataArea::kRowsMinusOne) + 1);
+}
+
 uint8_t ActivePage(Machine& pc) {
     return pc.Bda().Read8(BiosDataArea::kActivePage);
 }
 
-void WriteConsoleCell(Machine& pc, uint8_t row, uint8_t column, uint8_t character,
+void WriteConsoleCell(Machine& pc, uint16_t row, uint16_t column, uint8_t character,
                       uint8_t attribute) {
     FarPointer at = pc.Video().PageAddress(ActivePage(pc));
     at.offset =
-        static_cast<uint16_t>(at.offset + ((row - 1) * ConsoleState::kColumns + (column - 1)) * 2);
+        static_cast<uint16_t>(at.offset + ((row - 1) * ScreenColumnCount(pc) + (column - 1)) * 2);
     pc.Memory().WriteCell(at, static_cast<uint16_t>(attribute << 8 | character));
 }
 
 void ScrollViewport(Machine& pc) {
-    pc.Video().ScrollUp(1, Console(pc).attribute, 0, 0, ConsoleState::kViewportBottom - 1,
-                        ConsoleState::kColumns - 1);
+    pc.Video().ScrollUp(1, Console(pc).attribute, 0, 0,
+                        static_cast<uint8_t>(ViewportBottom(pc) - 1), LastBiosColumn(pc));
 }
 
 void ConsoleLineEnd(Machine& pc) {
     ConsoleState& console = Console(pc);
     console.column = 1;
-    if (console.row >= ConsoleState::kViewportBottom) {
+    if (console.row >= ViewportBottom(pc)) {
         // Row 25 never scrolls: a line end there goes to row 24.
-        console.row = ConsoleState::kViewportBottom;
+        console.row = ViewportBottom(pc);
         ScrollViewport(pc);
     } else {
         ++console.row;
@@ -54,12 +62,12 @@ void ConsoleLineEnd(Machine& pc) {
 
 void ConsolePutGlyph(Machine& pc, uint8_t character) {
     ConsoleState& console = Console(pc);
-    if (console.column > ConsoleState::kColumns) ConsoleLineEnd(pc);
+    if (console.column > ScreenColumnCount(pc)) ConsoleLineEnd(pc);
     WriteConsoleCell(pc, console.row, console.column, character, console.attribute);
     ++console.column;
 }
 
-void SetBiosCursor(Machine& pc, uint8_t row, uint8_t column) {
+void SetBiosCursor(Machine& pc, uint16_t row, uint16_t column) {
     pc.Video().SetCursorPosition(ActivePage(pc), static_cast<uint8_t>(row - 1),
                                  static_cast<uint8_t>(column - 1));
 }

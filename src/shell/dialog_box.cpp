@@ -119,7 +119,8 @@ void DrawKeyButton(Machine& pc, KeyButtonShadow shadow) {
 
 void DrawShadeBackdrop(Machine& pc, int16_t foreground, int16_t background) {
     SetColor(pc, foreground, background);
-    PrintText(pc, Run(2000, kShade), LineEnd::Yes);
+    PrintText(pc, Run(static_cast<int16_t>(ScreenWidth(pc) * ScreenHeight(pc)), kShade),
+              LineEnd::Yes);
 }
 
 }  // namespace orvante

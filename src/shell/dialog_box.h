@@ -29,7 +29,9 @@ void DrawKeyButton(Machine& pc, KeyButtonShadow shadow);
 
 // From row 1, column 1 (the caller has cleared the screen or located there):
 // 2000 shade characters (176) with a line end in the given colours. Rows 1 to
-// 23 are left shaded, row 24 blank in those colours, row 25 as it was.
+// 23 are left shaded, row 24 blank in those colours, row 25 as it was. In a
+// larger text mode, a screenful of them: the rows above the last but one
+// shaded, that one blank, the last as it was.
 void DrawShadeBackdrop(Machine& pc, int16_t foreground, int16_t background);
 
 }  // namespace orvante

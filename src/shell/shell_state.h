@@ -21,6 +21,13 @@ struct ShellState {
     std::vector<std::string> ManualElsewhere;
     // -1 when the start-up mouse test found a mouse, else 0.
     int16_t MouseFlag = 0;
+    // Started on a file or a stream (a pager start); and --classic, which
+    // keeps such a start in the 80 x 25 of the bare program.
+    bool PagerStart = false;
+    bool ClassicScreen = false;
+    // The viewer fills the display in a text mode of its size and follows
+    // it: from a pager start until Escape leads to the menu.
+    bool FollowDisplay = false;
 };
 
 ShellState& Shell(Machine& pc);

@@ -23,6 +23,8 @@ void StartUpWithFile(Machine& pc, const std::string& path, const std::string& fi
     shell.ScreenBuffer.assign(2002, 0);
     ClearScreen(pc);
     SetUpColorsAndMouse(pc);
+    shell.PagerStart = true;
+    shell.FollowDisplay = !shell.ClassicScreen;
     // The file list's names are 12 characters, blank padded.
     shell.CurrentPath = path;
     shell.CurrentFileName = fileName;

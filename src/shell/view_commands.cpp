@@ -16,35 +16,76 @@
 #include "shell/message_box.h"
 #include "shell/shell_state.h"
 #include "viewer/view_file.h"
+#include "viewer/window_resize.h"
 
 namespace orvante {
 
 namespace {
 
-constexpr int16_t kViewWidth = 76, kViewHeight = 18;
+// The window fills the screen but for a frame of backdrop: 76 x 18 text
+// cells on 80 x 25, W - 4 by H - 7 on a screen of W x H.
+constexpr int16_t kSpareColumns = 4, kSpareRows = 7;
 constexpr int16_t kFilterOn = 1;
 
-// The viewing screen: the shade backdrop, a title bar in the given colours
-// on row 1, and the viewer's window from row 3, column 2. When the viewer
-// could not show the file (it cannot be opened, or string space ran low) the
-// window is closed and a message box names the reason.
-void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
-                  std::string_view title) {
+// The shade backdrop and a title bar in the given colours on row 1, across
+// the screen; the cursor left at row 3, column 2, the window's corner.
+void DrawViewingScreen(Machine& pc, int16_t barBackground, std::string_view title) {
     ClearScreen(pc);
     DrawShadeBackdrop(pc, 7, 0);
     Locate(pc, 1, 1);
     SetColor(pc, ColorYellow, barBackground);
-    PrintText(pc, std::string(80, ' '), LineEnd::Yes);
+    PrintText(pc, std::string(static_cast<size_t>(ScreenWidth(pc)), ' '), LineEnd::Yes);
     Locate(pc, 1, 4);
     PrintText(pc, title, LineEnd::Yes);
     Locate(pc, 3, 2);
+}
+
+// The text mode of the display's size.
+void FitScreenToDisplay(Machine& pc) {
+    int16_t columns = 0, rows = 0;
+    DisplayTextSize(pc, columns, rows);
+    SetScreenSize(pc, columns, rows);
+}
+
+// The viewing screen, and the viewer's window on it. A window that follows
+// the display is laid out again whenever the display's size changes, and
+// Escape takes the screen back to 80 x 25. When the viewer could not show
+// the file (it cannot be opened, or string space ran low) the window is
+// closed and a message box names the reason.
+void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
+                  std::string_view title) {
+    ShellState& shell = Shell(pc);
+    const bool follow = shell.FollowDisplay;
+    if (follow) FitScreenToDisplay(pc);
+    DrawViewingScreen(pc, barBackground, title);
+    auto width = [&] { return static_cast<int16_t>(ScreenWidth(pc) - kSpareColumns); };
+    auto height = [&] { return static_cast<int16_t>(ScreenHeight(pc) - kSpareRows); };
     int16_t attr = MakeAttribute(ColorYellow, 1);
     int16_t mode = 0;
-    ViewFile(pc, fileName, kViewWidth, kViewHeight, attr, kFilterOn, mode);
+    SetWindowFollowsDisplay(pc, follow);
+    ViewFile(pc, fileName, width(), height(), attr, kFilterOn, mode);
+    bool resumed = false;
+    while (WindowAwaitsNewSize(pc)) {
+        FitScreenToDisplay(pc);
+        DrawViewingScreen(pc, barBackground, title);
+        ResizeWindow(pc, fileName, width(), height(), attr);
+        mode = 3;  // the key loop again, everything kept
+        ViewFile(pc, fileName, width(), height(), attr, kFilterOn, mode);
+        resumed = true;
+    }
+    SetWindowFollowsDisplay(pc, false);
     const ToolkitError code = DosErrorCode(pc);
-    if (code != ToolkitError::None) {
+    if (resumed || code != ToolkitError::None) {
         mode = 5;
-        ViewFile(pc, fileName, kViewWidth, kViewHeight, attr, kFilterOn, mode);
+        ViewFile(pc, fileName, width(), height(), attr, kFilterOn, mode);
+    }
+    if (follow) {
+        // The menu and every other screen are 80 x 25.
+        shell.FollowDisplay = false;
+        SetScreenSize(pc, 80, 25);
+        if (code != ToolkitError::None) DrawViewingScreen(pc, barBackground, title);
+    }
+    if (code != ToolkitError::None) {
         std::string reason(1, ' ');
         reason += DosErrorReason(code);
         reason += '.';

@@ -18,9 +18,11 @@ constexpr uint32_t kShowAfterTicks = 9;
 constexpr uint32_t kRedrawTicks = 4;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
-// The box and its shadow, and the screen area saved under them.
+// The box and its shadow, and the screen area saved under them (the whole
+// rows), placed for 80 columns: a wider screen moves the box right by half
+// its extra columns.
 constexpr int16_t kTop = 4, kLeft = 30, kBottom = 6, kRight = 49;
-constexpr int16_t kSaveBottom = 7, kSaveLeft = 1, kSaveRight = 80;
+constexpr int16_t kSaveBottom = 7, kSaveLeft = 1;
 constexpr int16_t kTextRow = 5, kTextColumn = 32;
 constexpr int16_t kBoxAttr = 112;   // black on white
 constexpr int16_t kShadowAttr = 8;  // dark grey on black
@@ -32,7 +34,7 @@ ProgressBox::ProgressBox(Machine& pc, int64_t total, std::string_view label)
     : pc_(pc), total_(total), label_(label.substr(0, 12)), startTick_(pc.TickCount()) {}
 
 ProgressBox::~ProgressBox() {
-    if (Shown()) RestoreRegion(pc_, kTop, kSaveLeft, kSaveBottom, kSaveRight, saved_);
+    if (Shown()) RestoreRegion(pc_, kTop, kSaveLeft, kSaveBottom, saveRight_, saved_);
 }
 
 uint32_t ProgressBox::TicksSince(uint32_t tick) {
@@ -53,19 +55,25 @@ void ProgressBox::Update(int64_t done) {
 }
 
 void ProgressBox::Show() {
-    saved_.assign(static_cast<size_t>(RegionCellCount(kTop, kSaveLeft, kSaveBottom, kSaveRight)),
+    saveRight_ = ScreenWidth(pc_);
+    shift_ = static_cast<int16_t>((saveRight_ - 80) / 2);
+    const auto left = static_cast<int16_t>(kLeft + shift_);
+    const auto right = static_cast<int16_t>(kRight + shift_);
+    saved_.assign(static_cast<size_t>(RegionCellCount(kTop, kSaveLeft, kSaveBottom, saveRight_)),
                   0);
-    SaveRegion(pc_, kTop, kSaveLeft, kSaveBottom, kSaveRight, saved_);
-    ClearRegion(pc_, kTop, kLeft, kBottom, kRight, kBoxAttr);
-    DrawBox(pc_, kTop, kLeft, kBottom, kRight, kDoubleLine, kBoxAttr);
-    PaintRegion(pc_, kTop + 1, kRight + 1, kBottom, kRight + 2, kShadowAttr);
-    PaintRegion(pc_, kBottom + 1, kLeft + 2, kBottom + 1, kRight + 2, kShadowAttr);
+    SaveRegion(pc_, kTop, kSaveLeft, kSaveBottom, saveRight_, saved_);
+    ClearRegion(pc_, kTop, left, kBottom, right, kBoxAttr);
+    DrawBox(pc_, kTop, left, kBottom, right, kDoubleLine, kBoxAttr);
+    PaintRegion(pc_, kTop + 1, static_cast<int16_t>(right + 1), kBottom,
+                static_cast<int16_t>(right + 2), kShadowAttr);
+    PaintRegion(pc_, kBottom + 1, static_cast<int16_t>(left + 2), kBottom + 1,
+                static_cast<int16_t>(right + 2), kShadowAttr);
 }
 
 void ProgressBox::Draw(int percent) {
     char text[32];
     std::snprintf(text, sizeof text, "%s %3d%%", label_.c_str(), percent);
-    Locate(pc_, kTextRow, kTextColumn);
+    Locate(pc_, kTextRow, static_cast<int16_t>(kTextColumn + shift_));
     PrintAtCursor(pc_, text, kBoxAttr);
     drawnPercent_ = percent;
 }

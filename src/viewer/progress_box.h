@@ -39,6 +39,8 @@ private:
     uint32_t drawnTick_ = 0;
     int drawnPercent_ = -1;
     std::vector<int16_t> saved_;
+    int16_t saveRight_ = 80;  // the screen's width when the box was shown
+    int16_t shift_ = 0;       // columns right of where 80 columns place it
 };
 
 }  // namespace orvante

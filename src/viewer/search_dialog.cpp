@@ -33,19 +33,23 @@ constexpr int16_t kNotFoundSaveBottom = 7;
 constexpr int16_t kNotFoundTextRow = 5, kNotFoundTextColumn = 32;
 constexpr size_t kNotFoundSaveElements = 401;
 
-constexpr int16_t kScreenLeft = 1, kScreenRight = 80;
+constexpr int16_t kScreenLeft = 1;
 
 std::span<int16_t> SavedCells(SearchState& s) {
     return std::span<int16_t>(s.DialogSave).subspan(1);
 }
 
+// Whole rows are saved under a box: as many elements as the spaces above
+// on 80 columns, the rows' cells and one more on a wider screen.
 void SaveRows(Machine& pc, SearchState& s, size_t elements, int16_t top, int16_t bottom) {
-    s.DialogSave.assign(elements, 0);
-    SaveRegion(pc, top, kScreenLeft, bottom, kScreenRight, SavedCells(s));
+    const int16_t right = ScreenWidth(pc);
+    const auto cells = static_cast<size_t>(RegionCellCount(top, kScreenLeft, bottom, right)) + 1;
+    s.DialogSave.assign(elements > cells ? elements : cells, 0);
+    SaveRegion(pc, top, kScreenLeft, bottom, right, SavedCells(s));
 }
 
 void RestoreRows(Machine& pc, SearchState& s, int16_t top, int16_t bottom) {
-    RestoreRegion(pc, top, kScreenLeft, bottom, kScreenRight, SavedCells(s));
+    RestoreRegion(pc, top, kScreenLeft, bottom, ScreenWidth(pc), SavedCells(s));
     s.DialogSave = {};
 }
 
@@ -60,14 +64,21 @@ void DrawShadowedBox(Machine& pc, int16_t top, int16_t left, int16_t bottom, int
                 static_cast<int16_t>(bottom + 1), static_cast<int16_t>(right + 2), kShadowAttr);
 }
 
+// A column of the boxes, which are placed for 80 columns: on a wider
+// screen they move right by half the extra columns, centred as on 80.
+int16_t Centred(Machine& pc, int16_t column) {
+    return static_cast<int16_t>(column + (ScreenWidth(pc) - 80) / 2);
+}
+
 }  // namespace
 
 bool AskSearchText(Machine& pc, SearchState& s, std::string& text) {
     SaveRows(pc, s, kDialogSaveElements, kDialogTop, kDialogSaveBottom);
-    DrawShadowedBox(pc, kDialogTop, kDialogLeft, kDialogBottom, kDialogRight);
-    DrawBox(pc, kFieldBoxTop, kFieldBoxLeft, kFieldBoxBottom, kFieldBoxRight, kSingleLine,
-            kBoxAttr);
-    Locate(pc, kFieldRow, kPromptColumn);
+    DrawShadowedBox(pc, kDialogTop, Centred(pc, kDialogLeft), kDialogBottom,
+                    Centred(pc, kDialogRight));
+    DrawBox(pc, kFieldBoxTop, Centred(pc, kFieldBoxLeft), kFieldBoxBottom,
+            Centred(pc, kFieldBoxRight), kSingleLine, kBoxAttr);
+    Locate(pc, kFieldRow, Centred(pc, kPromptColumn));
     PrintAtCursor(pc, " Enter Search Text: ", kBoxAttr);
 
     std::string field(kFieldWidth, ' ');
@@ -77,7 +88,8 @@ bool AskSearchText(Machine& pc, SearchState& s, std::string& text) {
     // Every other key the editor hands back (Tab, an arrow past the field, a
     // character typed into its last cell...) goes on editing.
     do {
-        EditLine(pc, field, length, key, 0, 0, kBoxAttr, kBoxAttr, kFieldRow, kFieldColumn);
+        EditLine(pc, field, length, key, 0, 0, kBoxAttr, kBoxAttr, kFieldRow,
+                 Centred(pc, kFieldColumn));
     } while (key != kEnter && key != kEscape);
 
     RestoreRows(pc, s, kDialogTop, kDialogSaveBottom);
@@ -88,8 +100,9 @@ bool AskSearchText(Machine& pc, SearchState& s, std::string& text) {
 
 void ShowMatchNotFound(Machine& pc, SearchState& s) {
     SaveRows(pc, s, kNotFoundSaveElements, kNotFoundTop, kNotFoundSaveBottom);
-    DrawShadowedBox(pc, kNotFoundTop, kNotFoundLeft, kNotFoundBottom, kNotFoundRight);
-    Locate(pc, kNotFoundTextRow, kNotFoundTextColumn);
+    DrawShadowedBox(pc, kNotFoundTop, Centred(pc, kNotFoundLeft), kNotFoundBottom,
+                    Centred(pc, kNotFoundRight));
+    Locate(pc, kNotFoundTextRow, Centred(pc, kNotFoundTextColumn));
     PrintAtCursor(pc, "Match not found!", kBoxAttr);
     WaitKey(pc);
     RestoreRows(pc, s, kNotFoundTop, kNotFoundSaveBottom);

@@ -9,6 +9,7 @@
 #include "viewer/search.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
+#include "viewer/window_resize.h"
 
 namespace orvante {
 
@@ -18,9 +19,14 @@ constexpr char kEscape = 27;
 
 // Indexes while no key waits; returns Escape or an extended key (code 0 and
 // the scan code). Other characters are ignored. Returns nothing when the
-// rest of the first page could be read meanwhile: it is to be shown.
+// rest of the first page could be read meanwhile: it is to be shown; or
+// when the display the window follows changed its size.
 std::string NextKey(Machine& pc, ViewerState& v) {
     for (;;) {
+        if (DisplayWantsNewSize(pc, v)) {
+            v.AwaitsNewSize = true;
+            return {};
+        }
         if (v.Index.IndexComplete() == 0) v.Index.Advance(pc, v, IndexUnit::Idle);
         if (v.UnfinishedLine != 0 && FinishFirstPage(pc, v)) return {};
         std::string key = ReadKeyNoWait(pc);
@@ -66,9 +72,11 @@ void HandleKey(Machine& pc, ViewerState& v, int16_t& attr, uint8_t scan) {
 }
 
 void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
+    v.AwaitsNewSize = false;
     for (;;) {
         RedrawText(pc, v, attr);
         const std::string key = NextKey(pc, v);
+        if (v.AwaitsNewSize) return;  // the caller lays the window out again
         if (key.empty()) continue;
         const bool escape = key.size() == 1;
         if (!escape) {

@@ -63,6 +63,11 @@ struct ViewerState {
     int16_t HThumbPos = 0;
     int32_t HThumbColumn = 0;
 
+    // The window fills the display and follows its size (window_resize.h):
+    // the key loop leaves when the display's size changes (AwaitsNewSize).
+    bool FollowsDisplay = false;
+    bool AwaitsNewSize = false;
+
     // The search (F3) keeps its own state (search_state.h).
 
     int16_t FrameBottom() const { return static_cast<int16_t>(FrameRow + Height + 1); }
