@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
                           " characters)");
         }
     }
+    Shell(pc).ClassicScreen = arguments.classic;
     for (const std::string& manual : InstalledManuals())
         Shell(pc).ManualElsewhere.push_back(pc.Files().DosPathOf(manual));
 

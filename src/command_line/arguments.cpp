@@ -21,6 +21,8 @@ Arguments ParseArguments(const std::vector<std::string>& arguments) {
         } else if (argument == "--help" || argument == "-h") {
             // The first of --help and --version wins, as long as all is valid.
             if (parsed.action == Arguments::Action::Run) parsed.action = Arguments::Action::Help;
+        } else if (argument == "--classic") {
+            parsed.classic = true;
         } else if (argument == "--version") {
             if (parsed.action == Arguments::Action::Run) parsed.action = Arguments::Action::Version;
         } else {
@@ -35,7 +37,7 @@ std::string VersionLine() {
 }
 
 std::string UsageLine() {
-    return "usage: orvante [--help | --version] [--] [FILE]";
+    return "usage: orvante [--help | --version] [--classic] [--] [FILE]";
 }
 
 std::string HelpText(const std::string& manualPlace) {
@@ -45,13 +47,15 @@ std::string HelpText(const std::string& manualPlace) {
         "ORVANTE, the text file viewing and printing utility: a full-screen viewer\n"
         "with search and printing, in the 80 x 25 colour text of a PC.\n"
         "\n"
-        "With FILE it starts in the viewer on that file, and Escape leads to the\n"
-        "main menu with FILE as the current file. Without FILE it starts with its\n"
-        "splash screen and main menu.\n"
+        "With FILE it starts in the viewer on that file, which fills the terminal\n"
+        "and follows its size, and Escape leads to the 80 x 25 main menu with FILE\n"
+        "as the current file. Without FILE it starts with its splash screen and\n"
+        "main menu.\n"
         "\n"
         "Options:\n"
         "  -h, --help     show this text and exit\n"
         "  --version      show the version and exit\n"
+        "  --classic      keep the 80 x 25 screen for FILE too (76 x 18 of text)\n"
         "  --             the next argument is FILE, even when it begins with '-'\n"
         "\n"
         "Keys:\n"

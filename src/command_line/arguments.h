@@ -5,11 +5,13 @@
 
 namespace orvante {
 
-// What the command line asks for: `orvante [--help | --version] [--] [FILE]`.
+// What the command line asks for:
+// `orvante [--help | --version] [--classic] [--] [FILE]`.
 struct Arguments {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
     std::optional<std::string> file;  // the file to start in the viewer
+    bool classic = false;             // a start on FILE keeps the 80 x 25 screen
     std::string error;                // for UsageError: what is wrong, one line
 };
 

@@ -20,7 +20,7 @@
 namespace orvante::e2e {
 namespace {
 
-const std::string kUsage = "usage: orvante [--help | --version] [--] [FILE]\n";
+const std::string kUsage = "usage: orvante [--help | --version] [--classic] [--] [FILE]\n";
 constexpr unsigned kNobody = 65534;
 
 // A folder with two files, a sub-folder, a file no one may read and a file
@@ -196,8 +196,9 @@ TEST_F(CommandLine, HelpShowsTheSynopsisOptionsKeysAndTheManual) {
     EXPECT_EQ(run.err, "");
     const std::string& help = run.terminal;
     EXPECT_EQ(help.substr(0, kUsage.size()), kUsage);
-    for (const char* part : {"-h, --help", "--version", "--  ", "main menu", "viewer", "file list",
-                             "line input", "F3", "Escape", "LPDEST", "ORVA4.DOC", "man orvante"}) {
+    for (const char* part :
+         {"-h, --help", "--version", "--classic", "--  ", "main menu", "viewer", "file list",
+          "line input", "F3", "Escape", "LPDEST", "ORVA4.DOC", "man orvante"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part << " missing from:\n" << help;
     }
     // Run from the build folder, the manual is the source tree's copy.
