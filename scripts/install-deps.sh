@@ -8,8 +8,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++)
 if [ "${1:-}" = "--test" ]; then
     packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang)
-    # The real print test: a CUPS scheduler, a PDF queue, and pdfinfo.
-    packages+=(cups cups-client printer-driver-cups-pdf poppler-utils)
+    # The real print test: a CUPS scheduler, a PDF queue, pdfinfo, and
+    # ipptool to ask the scheduler for a finished job's name.
+    packages+=(cups cups-client cups-ipp-utils printer-driver-cups-pdf poppler-utils)
     # The installation test: the manual page read by groff and man, and the
     # Debian package made by cpack with its dependencies from dpkg-shlibdeps
     # and checked by lintian against Debian's rules.

@@ -1,5 +1,6 @@
 #include "platform/command_interpreter.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,20 @@ void ReportOpenFailure(Machine& pc, DosError error, std::string_view source) {
     dos.WriteString(kNoneCopied);
 }
 
+// The name a print job is queued under: the file's host name where it is
+// plain printable ASCII (what any queue shows as it is), else its DOS name.
+std::string JobTitle(Machine& pc, std::string_view source) {
+    const auto host = pc.Files().HostPathOf(source);
+    if (!host.Ok()) return {};
+    const std::string& path = host.value;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (!name.empty() && std::ranges::all_of(name, [](char c) { return c >= ' ' && c <= '~'; })) {
+        return name;
+    }
+    const std::string dosPath = pc.Files().DosPathOf(path);
+    return Cp437TextToUtf8(dosPath.substr(dosPath.find_last_of('\\') + 1));
+}
+
 void CopyToPrinter(Machine& pc, std::string_view source) {
     auto& state = pc.State<InterpreterState>();
     state.aborted = false;
@@ -186,12 +201,14 @@ void CopyToPrinter(Machine& pc, std::string_view source) {
         return;
     }
     const uint16_t handle = opened.value;
+    const std::string title = JobTitle(pc, source);
     std::vector<uint8_t> piece(kCopyPiece);
     // Each pass prints the whole file as one job; a retry starts it again
-    // from the first byte, since a spooler job cannot be continued.
+    // from the first byte, since a spooler job cannot be continued. A job
+    // the spooler already has is waited for again instead, never given twice.
     for (;;) {
-        bool printed = printer.Open();
-        while (printed) {
+        bool printed = printer.JobHandedOver() || printer.Open(title);
+        while (printed && !printer.JobHandedOver()) {
             const auto read = files.Read(handle, piece);
             if (!read.Ok()) {
                 // The file could not be read to its end: nothing of it is
@@ -210,15 +227,21 @@ void CopyToPrinter(Machine& pc, std::string_view source) {
             dos.WriteString(kOneCopied);
             return;
         }
-        printer.Cancel();
         const Answer answer =
             AskAbortRetryFail(pc, "Not ready writing device PRN", printer.SpoolerMessage());
         if (answer != Answer::Retry) {
+            printer.Cancel();
             static_cast<void>(files.Close(handle));
             if (answer == Answer::Fail) dos.WriteString(kNoneCopied);
             return;
         }
-        static_cast<void>(files.MoveFilePointer(handle, 0, 0));
+        if (!printer.JobHandedOver() && !files.MoveFilePointer(handle, 0, 0).Ok()) {
+            // The file cannot be read again from its start: the copy ends as
+            // one whose file cannot be read.
+            static_cast<void>(files.Close(handle));
+            dos.WriteString(kNoneCopied);
+            return;
+        }
     }
 }
 

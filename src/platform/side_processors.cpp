@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ending_signals.h"
+
 namespace orvante {
 
 namespace {
@@ -96,7 +98,7 @@ bool SideProcessors::RunInOrder(int64_t count, int64_t ahead,
         // failure is its, so that the handlers still see it.
         sigset_t all, before;
         sigfillset(&all);
-        for (const int own : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV})
+        for (const int own : kFailureSignals)
             sigdelset(&all, own);
         ::pthread_sigmask(SIG_BLOCK, &all, &before);
         // A host that lends fewer than asked for (no thread to be had) is

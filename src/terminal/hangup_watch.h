@@ -4,11 +4,12 @@
 namespace orvante {
 
 // Watches the terminal for a hangup from a thread of its own, so that a
-// terminal that goes away ends the program at once whatever it is doing,
-// long work of the platform included (a copy to a spooler that does not
-// read). The hangup is raised as SIGHUP in the process: the program ends the
-// way the hangup signal ends it, though no SIGHUP reached it (it is not the
-// session's leader, or the leader ignores the signal).
+// terminal that goes away ends the program at once whatever it is doing:
+// a DOS call can block on the host without ever coming back to the terminal
+// host, which would otherwise see the hangup only then. The hangup is
+// raised as SIGHUP in the process: the program ends the way the hangup
+// signal ends it, though no SIGHUP reached it (it is not the session's
+// leader, or the leader ignores the signal).
 class HangupWatch {
 public:
     HangupWatch() = default;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printer_device.h"
+#include "platform/ending_signals.h"
 
 namespace orvante::terminal_signals {
 
@@ -27,13 +27,17 @@ constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view kModesOff =
     "\x18\x1b[0m\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h";
 
-// The ending signals are SIGTERM, SIGHUP, SIGINT and SIGQUIT, and those of a
-// program that fails (an abort, a bad address, instruction or arithmetic):
-// a crash too gives the terminal back and stops a print half sent.
+// Besides the ending and failure signals (a crash too gives the terminal
+// back): job control, and the resize.
 constexpr std::array<int, 3> kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr std::array<int, 14> kAllSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,
-                                             SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGTSTP,
-                                             SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
+constexpr std::array<int, 5> kOtherSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
+constexpr auto kAllSignals = [] {
+    std::array<int, kEndingSignals.size() + kFailureSignals.size() + kOtherSignals.size()> all{};
+    auto at = std::ranges::copy(kEndingSignals, all.begin()).out;
+    at = std::ranges::copy(kFailureSignals, at).out;
+    std::ranges::copy(kOtherSignals, at);
+    return all;
+}();
 
 // What the handlers work with; set before they are installed.
 TerminalHold gHold;
@@ -154,10 +158,13 @@ void TakeBackInForeground() {
 }
 
 extern "C" void OnEndingSignal(int signal) {
-    StopUnfinishedPrintJobs();  // before the end of the program ends their input
+    const int saved = errno;
+    children_to_stop::StopAll();  // the children whose work dies with the program
     GiveBackIfHeld();
-    // SA_RESETHAND put the default action back: end the way the signal asks.
+    // SA_RESETHAND put the default action back: end the way the signal asks
+    // (once this handler returns, where the signal is held meanwhile).
     ::raise(signal);
+    errno = saved;
 }
 
 extern "C" void OnStopSignal(int signal) {
@@ -196,11 +203,7 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* prev
 }
 
 sigset_t AllHandled() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kAllSignals)
-        sigaddset(&set, s);
-    return set;
+    return SignalSetOf(kAllSignals);
 }
 
 }  // namespace

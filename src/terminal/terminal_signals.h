@@ -15,10 +15,9 @@ struct TerminalHold {
 
 // The terminal under signals. Only one terminal host runs at a time, so this
 // state is the process's. While it is installed:
-// - SIGTERM, SIGHUP, SIGINT and SIGQUIT, and the signals of a failing
-//   program (SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV), stop an unfinished
-//   print, give the terminal back and end the program the way the signal
-//   asks;
+// - the ending signals and those of a failing program (ending_signals.h)
+//   stop the children whose work dies with the program, give the terminal
+//   back and end the program the way the signal asks;
 // - SIGTSTP, SIGTTIN and SIGTTOU give it back (as at the end) and stop the
 //   process as the signal would; SIGCONT takes it again and asks for a
 //   redraw, unless the program was continued in the background: then it

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A real print: a CUPS scheduler of our own on loopback with a cups-pdf queue
 # as its default destination, the program in tmux selecting a file of three
-# pages and sending it to the printer, and the PDF that comes out counted
-# with pdfinfo. Usage: cups_print_test.sh PROGRAM
+# pages and sending it to the printer, the PDF that comes out counted with
+# pdfinfo and the finished job's name asked of the scheduler; then a print
+# ended halfway through its copy, which must leave no job in the queue.
+# Usage: cups_print_test.sh PROGRAM
 # Exits 77 (skipped) when CUPS, cups-pdf, pdfinfo or tmux are not installed.
 set -euo pipefail
 
@@ -12,9 +14,9 @@ skip() {
     echo "SKIPPED: the real print through CUPS: $*"
     exit 77
 }
-for tool in cupsd lp lpstat lpadmin pdfinfo tmux; do
+for tool in cupsd lp lpstat lpadmin ipptool pdfinfo tmux; do
     command -v "$tool" >/dev/null || PATH=$PATH:/usr/sbin command -v "$tool" >/dev/null ||
-        skip "$tool is not installed (packages cups, cups-client, printer-driver-cups-pdf, poppler-utils, tmux)"
+        skip "$tool is not installed (packages cups, cups-client, cups-ipp-utils, printer-driver-cups-pdf, poppler-utils, tmux)"
 done
 PATH=$PATH:/usr/sbin
 backend=/usr/lib/cups/backend/cups-pdf
@@ -46,7 +48,7 @@ fail() {
     exit 1
 }
 
-mkdir -p "$work"/{etc,spool,tmp,cache,run,log,out,docs}
+mkdir -p "$work"/{etc,spool,tmp,cache,run,log,out,docs,jobs}
 chmod 0755 "$work" "$work/out"
 chmod 1777 "$work/tmp"
 cat >"$instance_conf" <<EOF
@@ -118,24 +120,28 @@ printf 'ORVANTE print test, page one\r\n\fpage two\r\n\fpage three\r\n' >"$work/
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_pane.sh"
 
+# The program's own TMPDIR, where its job files are made.
 tmux_ new-session -d -s main -x 80 -y 25 \
-    "cd '$work/docs' && env TERM=xterm-256color CUPS_SERVER=$CUPS_SERVER '$program'; sleep 30"
+    "cd '$work/docs' && env TERM=xterm-256color CUPS_SERVER=$CUPS_SERVER TMPDIR='$work/jobs' '$program'; sleep 30"
 wait_for "ORVANTE(c) MENU" 15
 select_file() {  # Down presses from the first name of the list
     keys Enter                              # Select File Name
     wait_for "[Enter To Accept Default]" 5
     keys Enter                              # the current directory
     wait_for "file(s) found" 5
-    wait_for "PAGES.TXT" 5
+    wait_for "EMPTY.TXT" 5
     local i
     for ((i = 0; i < $1; i++)); do keys Down; done
     keys Enter
     wait_for "ORVANTE(c) MENU" 5
 }
-print_file() {
+start_print() {
     keys Home Down Down Enter               # Send File To Printer
     wait_for "Check To Make Sure That You Have" 5
     keys Space
+}
+print_file() {
+    start_print
     wait_for "1 file(s) copied" 20
     screen | grep -qF "Printer Is Not Responding" && fail "the printer was reported not ready"
     screen | grep -qF "Abort, Retry, Fail?" && fail "the copy failed"
@@ -148,9 +154,6 @@ print_file
 [ -z "$(lpstat -W all -o "$queue" 2>/dev/null)" ] || fail "the empty file made a job: $(lpstat -W all -o "$queue")"
 select_file 1                               # PAGES.TXT
 print_file
-keys Down Down Down Enter                   # Exit To DOS
-sleep 0.5
-keys Space
 
 pdf=
 for i in $(seq 300); do
@@ -162,4 +165,66 @@ done
 [ -n "$pdf" ] || fail "no PDF came out of the cups-pdf queue"
 pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
 [ "$pages" = 3 ] || fail "the PDF has ${pages:-no} pages, not 3"
-echo "printed through CUPS: $(basename "$pdf"), $pages pages"
+# The finished job carries the file's name, not lp's "(stdin)". Asked as its
+# owner: the scheduler shows a job's name to no one else.
+cat >"$work/completed-jobs.test" <<'EOF'
+{
+    NAME "Completed jobs"
+    OPERATION Get-Jobs
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR language attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR name requesting-user-name $user
+    ATTR keyword which-jobs completed
+    ATTR keyword requested-attributes job-id,job-name
+    STATUS successful-ok
+    DISPLAY job-name
+}
+EOF
+# The scheduler may record the job as completed a moment after the queue is
+# empty.
+for i in $(seq 50); do
+    names=$(ipptool -c "ipp://$CUPS_SERVER/printers/$queue" "$work/completed-jobs.test" \
+        2>/dev/null | tail -n +2)
+    [ -n "$names" ] && break
+    sleep 0.2
+done
+[ "$names" = PAGES.TXT ] || fail "the finished jobs are named: ${names:-nothing}"
+echo "printed through CUPS: $(basename "$pdf"), $pages pages, job named $names"
+
+# A print ended halfway through its copy: the program is stopped as soon as
+# its job file shows (an open file in its TMPDIR), then ended by SIGTERM. lp
+# must never have been started, so the queue has no job waiting for data.
+head -c $((128 << 20)) /dev/zero | tr '\0' 'b' | fold -w 99 >"$work/docs/BIG.TXT"
+big_size=$(stat -c %s "$work/docs/BIG.TXT")
+select_file 0                               # BIG.TXT, now the first name
+pane=$(tmux_ display-message -p -t main '#{pane_pid}')
+orvante_pid=
+for p in /proc/[0-9]*; do
+    [ "$(awk '{ print $4 }' "$p/stat" 2>/dev/null)" = "$pane" ] && orvante_pid=${p#/proc/}
+done
+[ -n "$orvante_pid" ] || fail "the program's process was not found"
+start_print
+job_fd=
+for i in $(seq 20000); do
+    job_fd=$(find "/proc/$orvante_pid/fd" -lname "$work/jobs/*" 2>/dev/null | head -n 1)
+    [ -n "$job_fd" ] && break
+done
+kill -STOP "$orvante_pid"
+[ -n "$job_fd" ] || fail "the program made no job file"
+collected=$(stat -L -c %s "$job_fd")
+[ "$collected" -lt "$big_size" ] || fail "the copy was over before the program was stopped"
+kill -TERM "$orvante_pid"
+kill -CONT "$orvante_pid"
+for i in $(seq 50); do
+    kill -0 "$orvante_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$orvante_pid" 2>/dev/null && fail "the program did not end on SIGTERM"
+sleep 1
+[ -z "$(lpstat -o "$queue" 2>/dev/null)" ] || fail "the stopped print left a job: $(lpstat -o "$queue")"
+[ "$(lpstat -W all -o "$queue" 2>/dev/null | wc -l)" = 1 ] ||
+    fail "the stopped print made a job: $(lpstat -W all -o "$queue")"
+[ -z "$(ls -A "$work/jobs")" ] || fail "the job file was left behind"
+echo "a print stopped after $collected of $big_size bytes left no job"

@@ -1,18 +1,23 @@
 // Printing as a user does it: the real program in tmux selects a file and
 // prints it through a fake lp, first on PATH, that records its arguments
-// and what it reads.
+// and what it reads; and on a pseudo-terminal of the test's own where the
+// program is ended halfway through a copy.
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../platform/fake_spooler.h"
 #include "menu_steps.h"
+#include "pty_session.h"
 #include "spooler_on_path.h"
 #include "tmux_session.h"
 
@@ -62,7 +67,13 @@ TEST_F(PrintE2e, HostileFileNameIsPrintedAsThatFileAndRunsNothing) {
 
     ASSERT_EQ(spooler.JobsStarted(), 1);
     EXPECT_EQ(spooler.JobData(1), bytes);
-    EXPECT_EQ(spooler.JobArguments(1), (std::vector<std::string>{"-s"}));
+    // Named by its DOS name: the host name has a line end in it.
+    const auto arguments = spooler.JobArguments(1).value_or(std::vector<std::string>{});
+    ASSERT_EQ(arguments.size(), 3u);
+    EXPECT_EQ(arguments[0], "-s");
+    EXPECT_EQ(arguments[1], "-t");
+    EXPECT_TRUE(std::regex_match(arguments[2], std::regex("[A-Z0-9_]{1,6}~[0-9]\\.TXT")))
+        << arguments[2];
     EXPECT_FALSE(std::filesystem::exists(docs.Root() / "pwned"));
 }
 
@@ -137,25 +148,75 @@ TEST_F(PrintE2e, PrintingScreenIsOnTheTerminalWhileASlowSpoolerReads) {
     EXPECT_EQ(spooler.JobData(1), bytes);
 }
 
-TEST_F(PrintE2e, SigtermInTheMiddleOfTheCopyQueuesNothing) {
-    spooler.SetMode(FakeSpooler::Mode::Slow);
-    orvante::testing::WriteFile(docs.Root() / "BIG.TXT", std::string(4u << 20, 'b'));
-    auto session = Start();
-    FromSplashToMenu(*session);
-    SelectTheOnlyFile(*session);
-    StartPrinting(*session);
-    ASSERT_TRUE(
-        session->WaitFor([&](const PaneCapture&) { return spooler.JobBytesRead(1) > 0; }, 20s));
-    const auto program = spooler.JobParent(1);
-    ASSERT_TRUE(program.has_value());
-    ASSERT_EQ(::kill(*program, SIGTERM), 0);
-
-    ASSERT_EQ(session->WaitForExit(10s), 128 + SIGTERM);
-    EXPECT_TRUE(spooler.JobStopped(1));
-    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
-    EXPECT_EQ(spooler.JobData(1), std::nullopt);
-    EXPECT_LT(spooler.JobBytesRead(1), size_t{4} << 20);
+// The descriptor of the program's job file: the one whose file lies in the
+// folder given (the program's TMPDIR); -1 while there is none.
+int JobFileOf(pid_t program, const std::filesystem::path& tmpdir) {
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(program) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+        const auto target = std::filesystem::read_symlink(fd.path(), error);
+        if (!error && target.parent_path() == tmpdir) return std::stoi(fd.path().filename());
+    }
+    return -1;
 }
+
+class PrintEndedMidCopy : public ::testing::TestWithParam<int> {};
+
+// A print ended while the copy is under way (by SIGKILL, which no handler
+// sees, or by SIGTERM) queues nothing: the spooler is never started. The
+// program is stopped the moment its job file shows, so that it is ended
+// halfway through the copy on any machine.
+TEST_P(PrintEndedMidCopy, StartsNoSpooler) {
+    const int signal = GetParam();
+    FakeSpooler spooler;
+    spooler.MakeReady();
+    orvante::testing::TempFolder docs;
+    orvante::testing::TempFolder tmpdir;
+    constexpr size_t kSize = size_t{64} << 20;
+    {
+        std::ofstream out(docs.Root() / "BIG.TXT", std::ios::binary);
+        const std::string line(99, 'b');
+        for (size_t at = 0; at < kSize; at += 100)
+            out << line << '\n';
+    }
+    PtyOptions options = ProgramIn(docs.Root());
+    options.environment = SpoolerEnvironment(spooler);
+    options.environment.push_back("TMPDIR=" + tmpdir.Path());
+    PtySession session(options, PtyParent::HangupIgnoringShell);
+    FromSplashToMenu(session);
+    SelectTheOnlyFile(session);
+    session.Type("\x1b[B\x1b[B\r");  // "Send File To Printer"
+    ASSERT_TRUE(session.WaitForText("Check To Make Sure That You Have", 5s)) << session.Picture();
+    const pid_t program = session.Program();
+    ASSERT_GT(program, 0);
+    session.Type(" ");
+
+    int jobFile = -1;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while ((jobFile = JobFileOf(program, tmpdir.Root())) < 0 &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(program, SIGSTOP);
+    ASSERT_GE(jobFile, 0) << "no job file was made";
+    std::error_code error;
+    const auto collected = std::filesystem::file_size(
+        "/proc/" + std::to_string(program) + "/fd/" + std::to_string(jobFile), error);
+    ASSERT_FALSE(error);
+    EXPECT_LT(collected, kSize) << "the copy was over before the program was stopped";
+    EXPECT_EQ(spooler.JobsStarted(), 0);
+    ::kill(program, signal);
+    ::kill(program, SIGCONT);
+
+    const auto code = session.WaitForEnd(5s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 128 + signal);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(spooler.JobsStarted(), 0) << "a spooler was started on part of the file";
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir.Root())) << "the job file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PrintEndedMidCopy, ::testing::Values(SIGKILL, SIGTERM),
+                         [](const auto& p) { return std::string(sigabbrev_np(p.param)); });
 
 TEST_F(PrintE2e, FailingSpoolerSaysWhyBelowTheDeviceFailure) {
     spooler.SetMode(FakeSpooler::Mode::Fail);

@@ -1,8 +1,9 @@
 // The real program when its terminal goes away under it (the window closed,
 // the connection lost) while the shell above it ignores the hangup, so no
-// SIGHUP reaches it: at the menu, in the viewer during End, and during a
-// copy to a spooler that reads slowly or not at all. Each time it must be
-// gone within a second, ended as a hangup ends it, and the print stopped.
+// SIGHUP reaches it: at the menu, in the viewer during End, and while a
+// spooler that reads slowly or not at all has the print. Each time it must
+// be gone within a second, ended as a hangup ends it; a spooler that holds
+// a whole job is left to print it.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -36,7 +37,7 @@ protected:
         session.CloseTerminal();
         const auto code = session.WaitForEnd(1s);
         ASSERT_TRUE(code) << "still running a second after its terminal went away";
-        EXPECT_TRUE(*code == 128 + SIGHUP || *code == 1) << "ended with " << *code;
+        EXPECT_EQ(*code, 128 + SIGHUP) << "not ended as a hangup ends it";
     }
 
     orvante::testing::TempFolder docs;
@@ -69,13 +70,13 @@ TEST_F(TerminalGone, InTheViewerDuringEnd) {
 class TerminalGoneDuringAPrint : public TerminalGone,
                                  public ::testing::WithParamInterface<FakeSpooler::Mode> {};
 
-TEST_P(TerminalGoneDuringAPrint, EndsTheProgramAndStopsTheSpooler) {
+TEST_P(TerminalGoneDuringAPrint, EndsTheProgramAndLeavesTheWholeJobToTheSpooler) {
     FakeSpooler spooler;
     spooler.MakeReady();
     spooler.SetMode(GetParam());
-    // More than a socket holds, and more than the slow spooler reads in a
-    // few seconds.
-    orvante::testing::WriteFile(docs.Root() / "REPORT.TXT", std::string(8 << 20, 'r'));
+    // More than the slow spooler reads in a second.
+    const std::string bytes(512 << 10, 'r');
+    orvante::testing::WriteFile(docs.Root() / "REPORT.TXT", bytes);
 
     PtyOptions options = Options();
     options.environment = SpoolerEnvironment(spooler);
@@ -89,16 +90,22 @@ TEST_P(TerminalGoneDuringAPrint, EndsTheProgramAndStopsTheSpooler) {
     while (spooler.JobsStarted() == 0 && std::chrono::steady_clock::now() < until)
         session.Read();
     ASSERT_EQ(spooler.JobsStarted(), 1) << session.Picture();
-    std::this_thread::sleep_for(200ms);  // well into the copy
+    std::this_thread::sleep_for(200ms);  // well into the spooler's reading
+    ASSERT_FALSE(spooler.JobSawEndOfInput(1)) << "the spooler read it all at once";
     ExpectGoneAfterTheTerminal(session);
 
     // The spooler is in a process group of its own, which the terminal
-    // never signals: left running, it would now read its input to the end
-    // and queue the part it got.
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(spooler.JobStopped(1));
-    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
-    EXPECT_EQ(spooler.JobData(1), std::nullopt) << "nothing of it queued";
+    // never signals; it has the whole job and goes on with it.
+    if (GetParam() == FakeSpooler::Mode::Slow) {
+        const auto printed = std::chrono::steady_clock::now() + 30s;
+        while (!spooler.JobData(1) && std::chrono::steady_clock::now() < printed)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(spooler.JobData(1), bytes);
+    } else {
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_FALSE(spooler.JobStopped(1));
+    EXPECT_EQ(spooler.JobsStarted(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spoolers, TerminalGoneDuringAPrint,

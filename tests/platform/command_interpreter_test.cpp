@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_spooler.h"
@@ -12,6 +14,7 @@
 #include "platform/dos_file_system.h"
 #include "platform/printer_device.h"
 #include "platform/program_exit.h"
+#include "platform/utf8.h"
 
 namespace orvante {
 namespace {
@@ -152,24 +155,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // Host names that a shell would take apart or run: each is printed as the
-// file it is, reached through its DOS name, and nothing is run.
-TEST(CommandInterpreter, HostileHostNamesArePrintedAsThoseFiles) {
-    const std::vector<std::string> names{
-        "two words.txt",       "semi;colon.txt", "a|b.txt",      "$(touch pwned).txt",
-        "it's \"quoted\".txt", "new\nline.txt",  "`touch pwned`"};
+// file it is, reached through its DOS name, and nothing is run. The job is
+// named after the file: its host name where that is plain ASCII, else its
+// DOS name.
+TEST(CommandInterpreter, HostileHostNamesArePrintedAsThoseFilesAndNameTheirJobs) {
+    const struct {
+        std::string host;
+        bool titledByHostName;
+    } names[] = {{"two words.txt", true},
+                 {"semi;colon.txt", true},
+                 {"a|b.txt", true},
+                 {"$(touch pwned).txt", true},
+                 {"it's \"quoted\".txt", true},
+                 {"`touch pwned`", true},
+                 {"-t.txt", true},
+                 {"new\nline.txt", false},
+                 {"Größe.txt", false},
+                 {"café au lait.txt", false}};
     Fixture f;
     int job = 0;
-    for (const auto& name : names) {
+    for (const auto& [name, titledByHostName] : names) {
         SCOPED_TRACE(name);
         const auto host = f.folder.Root() / name;
         testing::WriteFile(host, "contents of " + name);
         const std::string dosPath = f.pc.Files().DosPathOf(host.string());
         ASSERT_FALSE(dosPath.empty());
+        const std::string dosName = Cp437TextToUtf8(dosPath.substr(dosPath.rfind('\\') + 1));
         f.pc.Video().SetCursorPosition(0, 18, 24);
         EXPECT_EQ(f.Run("copy " + dosPath + " prn"), 0);
         ++job;
         EXPECT_EQ(f.spooler.JobData(job), "contents of " + name);
-        EXPECT_EQ(f.spooler.JobArguments(job), (std::vector<std::string>{"-s"}));
+        EXPECT_EQ(f.spooler.JobArguments(job),
+                  (std::vector<std::string>{"-s", "-t", titledByHostName ? name : dosName}));
         EXPECT_EQ(f.Row(19, 25), "        1 file(s) copied");
     }
     EXPECT_EQ(f.spooler.JobsStarted(), job);
@@ -177,12 +194,17 @@ TEST(CommandInterpreter, HostileHostNamesArePrintedAsThoseFiles) {
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
-TEST(CommandInterpreter, RetryAfterDeviceFailurePrintsTheWholeFileAgain) {
+class RetryAfterFailure : public ::testing::TestWithParam<FakeSpooler::Mode> {};
+
+// A spooler that failed did not take the job (it refused it, it failed
+// after reading it, or it read none of it and was stopped): Retry gives the
+// whole file again, to a new spooler.
+TEST_P(RetryAfterFailure, PrintsTheWholeFileAgain) {
     Fixture f;
+    f.pc.Printer().SetTimeoutMillis(300);
     const std::string bytes = SampleBytes();
     testing::WriteFile(f.folder.Root() / "REPORT.TXT", bytes);
-    // The spooler takes the whole first attempt and then fails it.
-    f.spooler.SetMode(FakeSpooler::Mode::Fail);
+    f.spooler.SetMode(GetParam());
     f.host.onWait = [&] { f.spooler.SetMode(FakeSpooler::Mode::Print); };
     f.Answer('x');  // not an answer
     f.Answer('r');
@@ -193,6 +215,60 @@ TEST(CommandInterpreter, RetryAfterDeviceFailurePrintsTheWholeFileAgain) {
     EXPECT_EQ(f.spooler.JobsStarted(), 2);
     EXPECT_EQ(f.spooler.JobData(1), std::nullopt);
     EXPECT_EQ(f.spooler.JobData(2), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoolers, RetryAfterFailure,
+                         ::testing::Values(FakeSpooler::Mode::Fail, FakeSpooler::Mode::Refuse,
+                                           FakeSpooler::Mode::Stall),
+                         [](const auto& p) {
+                             switch (p.param) {
+                                 case FakeSpooler::Mode::Fail:
+                                     return std::string("FailsAfterReading");
+                                 case FakeSpooler::Mode::Refuse:
+                                     return std::string("RefusesBeforeReading");
+                                 default:
+                                     return std::string("NeverReads");
+                             }
+                         });
+
+// A spooler that has read the whole file and is slow to exit (a busy
+// queue) has the job: well past the time a spooler may go without reading,
+// the copy waits for it and is reported copied.
+TEST(CommandInterpreter, SpoolerSlowToExitAfterReadingAllIsWaitedFor) {
+    Fixture f;
+    f.pc.Printer().SetTimeoutMillis(100);
+    const std::string bytes = SampleBytes();
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", bytes);
+    f.spooler.SetMode(FakeSpooler::Mode::SlowExit);
+    f.spooler.SetExitDelay(1.0);
+    EXPECT_EQ(f.Run("copy REPORT.TXT prn"), 0);
+    EXPECT_EQ(f.Row(19), std::string(24, ' ') + "        1 file(s) copied");
+    EXPECT_EQ(f.Row(20), "");
+    EXPECT_EQ(f.spooler.JobsStarted(), 1);
+    EXPECT_EQ(f.spooler.JobData(1), bytes);
+}
+
+// One that has not finished after the long wait is asked about as a device
+// that is not ready; Retry waits for the same spooler, and the job is never
+// given twice.
+TEST(CommandInterpreter, RetryNeverGivesAJobTheSpoolerHasAgain) {
+    Fixture f;
+    f.pc.Printer().SetTimeoutMillis(100);
+    f.pc.Printer().SetLongWaitMillis(200);
+    const std::string bytes = SampleBytes();
+    testing::WriteFile(f.folder.Root() / "REPORT.TXT", bytes);
+    f.spooler.SetMode(FakeSpooler::Mode::SlowExit);
+    f.spooler.SetExitDelay(1.5);
+    // The user waits a while before answering.
+    f.host.onWait = [&] { f.pc.Printer().SetLongWaitMillis(20000); };
+    f.Answer('r');
+    EXPECT_EQ(f.Run("copy REPORT.TXT prn"), 0);
+    EXPECT_EQ(f.Row(19, 25), "Not ready writing device PRN");
+    EXPECT_EQ(f.Row(20), "Abort, Retry, Fail?R");
+    EXPECT_EQ(f.Row(21), "        1 file(s) copied");
+    EXPECT_EQ(f.spooler.JobsStarted(), 1);
+    EXPECT_EQ(f.spooler.JobData(1), bytes);
+    EXPECT_FALSE(f.spooler.JobStopped(1));
 }
 
 // An empty file is copied as on a PC: reported copied, and no spooler ever
@@ -264,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpoolerSaysCase{"Silent", "", {"Abort, Retry, Fail?F", "        0 file(s) copied"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// A spooler that takes nothing for the write timeout is stopped before it
-// sees the end of its input, and DOS asks about the device.
+// A spooler that reads none of the job for the timeout is stopped, and DOS
+// asks about the device.
 TEST(CommandInterpreter, SpoolerThatNeverReadsIsStoppedAndAskedAbout) {
     Fixture f;
     f.pc.Printer().SetTimeoutMillis(300);
@@ -282,23 +358,20 @@ TEST(CommandInterpreter, SpoolerThatNeverReadsIsStoppedAndAskedAbout) {
 }
 
 // The program can end while a copy runs (the terminal goes, a fatal
-// error): the copy is left where it is and the machine's end stops the
-// spooler before it has all of the file.
+// error): the copy is left where it is, and the job, never whole, reaches
+// no spooler.
 TEST(CommandInterpreter, ProgramEndingDuringTheCopyPrintsNothing) {
     testing::TempFolder folder;
     FakeSpooler spooler;
     spooler.InstallLp();
-    spooler.SetMode(FakeSpooler::Mode::Slow);
     testing::WriteFile(folder.Root() / "REPORT.TXT", std::string(2 << 20, 'r'));
     struct EndingHost : HeadlessHost {
-        FakeSpooler* spooler = nullptr;
         int polls = 0;
         void Poll(Machine& machine) override {
             HeadlessHost::Poll(machine);
-            if (spooler->JobBytesRead(1) > 0 && ++polls > 3) throw ProgramExit{1};
+            if (machine.Printer().JobOpen() && ++polls > 3) throw ProgramExit{1};
         }
     } host;
-    host.spooler = &spooler;
     {
         Machine pc(MachineConfig{}, host);
         pc.Printer().SetEnvironment(spooler.Environment());
@@ -307,9 +380,8 @@ TEST(CommandInterpreter, ProgramEndingDuringTheCopyPrintsNothing) {
             pc.Dos().Execute(std::string(kCommandInterpreterPath), "/C copy REPORT.TXT prn\r"),
             ProgramExit);
     }
-    EXPECT_TRUE(spooler.JobStopped(1));
-    EXPECT_FALSE(spooler.JobSawEndOfInput(1));
-    EXPECT_EQ(spooler.JobData(1), std::nullopt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(spooler.JobsStarted(), 0);
 }
 
 struct GiveUpCase {

@@ -2,10 +2,12 @@
 // A stand-in print spooler for tests: a folder of small sh scripts named lp,
 // lpr, lpq and lpstat that record what they are given. Each job of lp or lpr
 // leaves jobN.argv (its arguments, each ended by a zero byte), jobN.parent
-// (the process that started it), jobN.eof once its input has ended,
-// jobN.data once it has kept the whole job, and jobN.stopped when it was
-// ended by SIGTERM. Their behaviour is set through files in the folder, so a
-// test can change it between jobs.
+// (the process that started it), jobN.pid (its own), jobN.eof once its input
+// has ended, jobN.data once it has kept the whole job, and jobN.stopped when
+// it was ended by SIGTERM. Their behaviour is set through files in the
+// folder, so a test can change it between jobs. A client still running when
+// the fake goes is killed with it.
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -43,11 +45,18 @@ public:
         Fail,      // reads everything, keeps nothing, exits 1
         Refuse,    // exits 1 at once without reading
         Stall,     // never reads, never exits
-        SlowExit,  // reads everything, then never exits
+        SlowExit,  // reads everything, keeps it, exits 0 only after the exit delay
         Slow,      // reads 4 KiB every 10 ms, keeps it all, exits 0
     };
 
     FakeSpooler() { bin_ = folder_.Root(); }
+    ~FakeSpooler() {
+        KillLeftOver(bin_ / "lpstat.pid");
+        for (int job = 1; job <= JobsStarted(); ++job)
+            KillLeftOver(bin_ / ("job" + std::to_string(job) + ".pid"));
+    }
+    FakeSpooler(const FakeSpooler&) = delete;
+    FakeSpooler& operator=(const FakeSpooler&) = delete;
 
     const std::filesystem::path& Folder() const { return bin_; }
 
@@ -59,6 +68,11 @@ public:
         Script("lpstat", R"SH(d=)SH" + Quoted() + R"SH(
 [ "$LC_ALL" = C ] || { echo "Planificateur en cours"; exit 0; }
 printf '%s\000' "$@" >> "$d/lpstat.calls"
+echo $$ > "$d/lpstat.pid"
+if [ -f "$d/lpstat.stall" ]; then
+  trap '/bin/touch "$d/lpstat.stopped"; exit 143' TERM
+  /bin/sleep 60
+fi
 case "$1" in
   -r) if [ -f "$d/scheduler" ]; then echo "scheduler is running"; else echo "scheduler is not running"; fi ;;
   -d) if [ -f "$d/default" ]; then echo "system default destination: $(/bin/cat "$d/default")"; else echo "no system default destination"; fi ;;
@@ -89,6 +103,13 @@ exit 1
                   accepting ? "accepting requests" : "not accepting requests");
     }
     void SetLpqAnswers(bool ok) { Flag("lpq.ok", ok); }
+    // lpstat answers only after a minute (a scheduler that hangs).
+    void SetLpstatStalls(bool stalls) { Flag("lpstat.stall", stalls); }
+    // Whether a query was run, and whether one was stopped (SIGTERM).
+    bool LpstatRan() const { return std::filesystem::exists(bin_ / "lpstat.pid"); }
+    bool LpstatStopped() const { return std::filesystem::exists(bin_ / "lpstat.stopped"); }
+    // How long SlowExit's client waits after keeping its job (60 s unless set).
+    void SetExitDelay(double seconds) { WriteFile(bin_ / "lp.delay", std::to_string(seconds)); }
     // A printer that is ready: lp and lpstat installed, the scheduler
     // running, and "office" the default destination, accepting jobs.
     void MakeReady() {
@@ -146,6 +167,17 @@ exit 1
     }
 
 private:
+    // A client whose pid the file holds, with what it started (its process
+    // group), if it is still running: only when that process is one of this
+    // fake's scripts, never a process that took its number since.
+    void KillLeftOver(const std::filesystem::path& pidFile) const {
+        const auto text = ReadFile(pidFile);
+        if (!text || text->empty()) return;
+        const int pid = std::stoi(*text);
+        const auto command = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+        if (command && command->find(bin_.string()) != std::string::npos) ::kill(-pid, SIGKILL);
+    }
+
     bool Exists(int job, const char* what) const {
         return std::filesystem::exists(bin_ / ("job" + std::to_string(job) + "." + what));
     }
@@ -165,6 +197,7 @@ n=1
 while [ -e "$d/job$n.argv" ]; do n=$((n+1)); done
 for a in "$@"; do printf '%s' "$a"; printf '\000'; done > "$d/job$n.argv"
 echo $PPID > "$d/job$n.parent"
+echo $$ > "$d/job$n.pid"
 trap '/bin/touch "$d/job$n.stopped"; exit 143' TERM
 complain() { [ -f "$d/lp.message" ] && /bin/cat "$d/lp.message" >&2; exit 1; }
 case $mode in
@@ -182,11 +215,13 @@ else
   /bin/cat > "$d/job$n.part"
 fi
 /bin/touch "$d/job$n.eof"
-case $mode in
-  fail) complain ;;
-  slowexit) /bin/sleep 60; exit 1 ;;
-esac
+[ "$mode" = fail ] && complain
 /bin/mv "$d/job$n.part" "$d/job$n.data"
+if [ "$mode" = slowexit ]; then
+  delay=60
+  [ -f "$d/lp.delay" ] && delay=$(/bin/cat "$d/lp.delay")
+  /bin/sleep "$delay"
+fi
 exit 0
 )SH");
     }

@@ -122,10 +122,10 @@ TEST_F(PrintCommands, PreparationAndPrintingScreensAndTheFileGoesToThePrinterUnc
     EXPECT_EQ(host.KeysHanded(), 2u);
     EXPECT_TRUE(host.ScriptDone());
     // One job of exactly the file's bytes, tab, form feed and Ctrl-Z included,
-    // to the spooler's default destination.
+    // to the spooler's default destination, named after the file.
     ASSERT_EQ(spooler.JobsStarted(), 1);
     EXPECT_EQ(spooler.JobData(1), kReportBytes);
-    EXPECT_EQ(spooler.JobArguments(1), (std::vector<std::string>{"-s"}));
+    EXPECT_EQ(spooler.JobArguments(1), (std::vector<std::string>{"-s", "-t", "REPORT.TXT"}));
     // The colours left in effect are bright white on black.
     ClearScreen(pc);
     EXPECT_EQ(AttrAt(pc, 1, 1), 0x0F);
@@ -255,7 +255,8 @@ TEST_F(PrintCommands, PrintCommandLongerThanTheConsoleTakesIsRefusedWithAMessage
 }
 
 // Host names full of shell syntax are reached by their DOS names and
-// printed as those files; no shell ever sees them.
+// printed as those files; no shell ever sees them, not even as the job's
+// name (the host name where it is plain ASCII, else the DOS name).
 TEST_F(PrintCommands, HostileHostNamesArePrintedAsThoseFilesAndRunNothing) {
     const std::vector<std::string> names = {
         "two words.txt",   "a;touch pwned", "x|touch pwned", "$(touch pwned).txt",
@@ -277,7 +278,9 @@ TEST_F(PrintCommands, HostileHostNamesArePrintedAsThoseFilesAndRunNothing) {
         });
         PreparePrint(pc);
         EXPECT_EQ(spooler.JobData(++job), bytes);
-        EXPECT_EQ(spooler.JobArguments(job), (std::vector<std::string>{"-s"}));
+        const std::string title =
+            name.find('\n') == std::string::npos ? name : dosPath.substr(slash + 1);
+        EXPECT_EQ(spooler.JobArguments(job), (std::vector<std::string>{"-s", "-t", title}));
     }
     EXPECT_EQ(spooler.JobsStarted(), job);
     EXPECT_FALSE(std::filesystem::exists(folder.Root() / "pwned"));

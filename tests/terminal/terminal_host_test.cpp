@@ -732,8 +732,8 @@ TEST(TerminalHostJobControlTest, ContinuedInTheBackgroundItStopsAgainAndLeavesTh
     ExpectSameCells(redrawn, shown, 25, 80);
 }
 
-// A long service that never comes back to the host, as a copy to a
-// spooler that does not read.
+// A long service that never comes back to the host, as a DOS call that
+// blocks on the host.
 void BlockedInAService(TerminalHost& host, Machine& pc) {
     DrawPattern(pc);
     host.Poll(pc);
