@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -119,9 +120,31 @@ public:
     // that is not absolute. The way to hand the PC a host file by name.
     std::string DosPathOf(const std::string& hostPath);
 
-    // For the tests: the next read from the host fails as the device would,
-    // so that the read-fault path (critical error 11) can be taken.
+    // Not a DOS function: where the file holds data from offset on. Its
+    // bytes from offset to from are a hole, zeros the host keeps no blocks
+    // for, which need not be read; the data goes on from from to to. A file
+    // without holes is all data.
+    DosResult<FileData> DataFrom(uint16_t handle, int64_t offset) {
+        pc_.NoteWork();
+        return handles_.DataFrom(handle, offset);
+    }
+
+    // For the tests: the next read raises the device's read fault (critical
+    // error 11) at once, whatever the read buffer holds.
     void InjectReadFault() { handles_.InjectReadFault(); }
+    // For the tests: the next count reads from the host fail, with an error
+    // or by giving no bytes where the file has some. Each read is tried
+    // three times more before its failure counts, so four fail a read.
+    void FailHostReads(int count, HostReadSeam::Failure how = HostReadSeam::Failure::Error) {
+        handles_.ReadSeam().failure = how;
+        handles_.ReadSeam().failuresLeft = count;
+    }
+    // For the tests: runs before every read from the host, on whichever
+    // processor reads (the side processors' too), to slow the reads or to
+    // change the file between them. Set it while no side job runs.
+    void SetHostReadHook(std::function<void()> hook) {
+        handles_.ReadSeam().beforeRead = std::move(hook);
+    }
     // For the tests and benchmarks: how many calls went to the host.
     uint64_t HostCalls() const { return hostCalls_ + handles_.SideCalls(); }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/disk_reads.h"
 #include "platform/dos_failures.h"
 
 namespace orvante {
@@ -17,38 +18,6 @@ namespace {
 constexpr size_t kReadBufferSize = 64 * 1024;
 // A read at least this large that the buffer does not serve goes past it.
 constexpr size_t kDirectReadBytes = 32 * 1024;
-
-// Reads the file at offset into the bytes until they are full, the file
-// ends, or at least `enough` have come (a short read need not mean the end).
-// The host refuses a read whose end would pass the largest position; nothing
-// is there anyway, so that is where reading stops. Every call to the host is
-// counted.
-template <class Counter>
-DosHostRead ReadFromHost(int fd, int64_t offset, std::span<uint8_t> into, size_t enough,
-                      Counter& calls) {
-    DosHostRead out;
-    while (out.count < into.size()) {
-        const int64_t at = offset + static_cast<int64_t>(out.count);
-        const size_t room = static_cast<size_t>(
-            std::min<uint64_t>(into.size() - out.count,
-                               static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - at)));
-        if (room == 0) break;
-        ++calls;
-        const ssize_t n = ::pread(fd, into.data() + out.count, room, static_cast<off_t>(at));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            out.error = errno;
-            return out;
-        }
-        if (n == 0) {
-            out.atEnd = true;
-            break;
-        }
-        out.count += static_cast<size_t>(n);
-        if (out.count >= enough) break;
-    }
-    return out;
-}
 
 // A read from at gave got bytes, and reached the end of the file when
 // atEnd: the file is at least that long, and no longer when it ended.
@@ -76,8 +45,18 @@ DosError OpenErrorOf(int error) {
 }  // namespace
 
 int64_t DosSideReader::ReadAt(int64_t offset, std::span<uint8_t> into) const {
-    const DosHostRead read = ReadFromHost(fd_, offset, into, into.size(), *calls_);
+    uint64_t calls = 0;
+    const DosHostRead read = ReadFromHost(fd_, offset, into, into.size(), calls, *seam_);
+    calls_->fetch_add(calls, std::memory_order_relaxed);
     return read.error != 0 ? -1 : static_cast<int64_t>(read.count);
+}
+
+FileData DosSideReader::DataFrom(int64_t offset) const {
+    if (!mayHaveHoles_) return {offset, std::numeric_limits<int64_t>::max()};
+    uint64_t calls = 0;
+    const FileData data = orvante::DataFrom(fd_, offset, calls);
+    calls_->fetch_add(calls, std::memory_order_relaxed);
+    return data;
 }
 
 DosHandles::DosHandles(Machine& pc, DosFailures& failures, uint64_t& hostCalls)
@@ -114,6 +93,7 @@ DosResult<uint16_t> DosHandles::Open(const std::string& hostPath) {
     h.mtimeSeconds = st.st_mtim.tv_sec;
     h.mtimeNanos = st.st_mtim.tv_nsec;
     h.knownSize = st.st_size;
+    h.mayHaveHoles = MayHaveHoles(st);
     return {DosError::None, slot};
 }
 
@@ -133,7 +113,7 @@ DosError DosHandles::Close(uint16_t handle) {
 std::optional<DosSideReader> DosHandles::SideReaderFor(uint16_t handle) {
     auto* h = IsStandard(handle) ? nullptr : HandleOf(handle);
     if (h == nullptr) return std::nullopt;
-    return DosSideReader(h->fd, sideCalls_);
+    return DosSideReader(h->fd, h->mayHaveHoles, sideCalls_, seam_);
 }
 
 // Takes in what the host says of the file: its size, and whether the
@@ -144,6 +124,7 @@ void DosHandles::NoteHostState(OpenHandle& h, const struct stat& st) {
     const bool written = st.st_mtim.tv_sec != h.mtimeSeconds || st.st_mtim.tv_nsec != h.mtimeNanos;
     if (written || st.st_size < h.knownSize) h.bufferLength = 0;
     h.knownSize = st.st_size;
+    h.mayHaveHoles = MayHaveHoles(st);
 }
 
 bool DosHandles::CheckBuffer(OpenHandle& h) {
@@ -161,7 +142,7 @@ bool DosHandles::CheckBuffer(OpenHandle& h) {
 // than asked only at the end of the file.
 DosHostRead DosHandles::ReadDirect(OpenHandle& h, std::span<uint8_t> into) {
     h.bufferLength = 0;
-    const DosHostRead read = ReadFromHost(h.fd, h.position, into, into.size(), hostCalls_);
+    const DosHostRead read = ReadFromHost(h.fd, h.position, into, into.size(), hostCalls_, seam_);
     if (read.error == 0) NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
     return read;
 }
@@ -177,8 +158,9 @@ DosHostRead DosHandles::Fill(OpenHandle& h, size_t atLeast) {
         h.mtimeSeconds = st.st_mtim.tv_sec;
         h.mtimeNanos = st.st_mtim.tv_nsec;
         h.knownSize = st.st_size;
+        h.mayHaveHoles = MayHaveHoles(st);
     }
-    const DosHostRead read = ReadFromHost(h.fd, h.position, h.buffer, atLeast, hostCalls_);
+    const DosHostRead read = ReadFromHost(h.fd, h.position, h.buffer, atLeast, hostCalls_, seam_);
     if (read.error != 0) return read;
     NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
     h.bufferStart = h.position;
@@ -250,6 +232,15 @@ DosResult<int64_t> DosHandles::KnownSize(uint16_t handle) {
     if (h->checkedAtPoll != pc_.PollCount() && !CheckBuffer(*h))
         return {failures_.Fail(DosError::InvalidHandle), 0};
     return {DosError::None, h->knownSize};
+}
+
+DosResult<FileData> DosHandles::DataFrom(uint16_t handle, int64_t offset) {
+    OpenHandle* h = IsStandard(handle) ? nullptr : HandleOf(handle);
+    if (h == nullptr) return {failures_.Fail(DosError::InvalidHandle), {}};
+    if (h->checkedAtPoll != pc_.PollCount() && !CheckBuffer(*h))
+        return {failures_.Fail(DosError::InvalidHandle), {}};
+    if (!h->mayHaveHoles) return {DosError::None, {offset, std::numeric_limits<int64_t>::max()}};
+    return {DosError::None, orvante::DataFrom(h->fd, offset, hostCalls_)};
 }
 
 DosResult<int64_t> DosHandles::MoveThroughHost(uint16_t handle, uint8_t method, int64_t offset) {

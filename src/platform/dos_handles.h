@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk_reads.h"
 #include "platform/dos_results.h"
 #include "platform/machine.h"
 
@@ -17,13 +18,6 @@ namespace orvante {
 
 class DosFailures;
 
-// What one read of a file from the host gave.
-struct DosHostRead {
-    size_t count = 0;
-    bool atEnd = false;  // the host said end of file
-    int error = 0;       // the host's errno when it failed
-};
-
 // Reads an open file for a side processor. It reads at the offsets asked,
 // without the handle's position or read buffer, so it may run beside the
 // PC's own reads of the file; the PC keeps the handle open while it is used.
@@ -32,12 +26,17 @@ public:
     // Up to into.size() bytes at offset: the count read, fewer only at the
     // end of the file; -1 when the host fails.
     int64_t ReadAt(int64_t offset, std::span<uint8_t> into) const;
+    // Where the file holds data from offset on (see DosHandles::DataFrom).
+    FileData DataFrom(int64_t offset) const;
 
 private:
     friend class DosHandles;
-    DosSideReader(int fd, std::atomic<uint64_t>& calls) : fd_(fd), calls_(&calls) {}
+    DosSideReader(int fd, bool mayHaveHoles, std::atomic<uint64_t>& calls, HostReadSeam& seam)
+        : fd_(fd), mayHaveHoles_(mayHaveHoles), calls_(&calls), seam_(&seam) {}
     int fd_;
+    bool mayHaveHoles_;
     std::atomic<uint64_t>* calls_;
+    HostReadSeam* seam_;
 };
 
 // The program's file handles: the five standard devices, which give no
@@ -104,8 +103,14 @@ public:
     // poll with the check the read buffer needs then anyway.
     DosResult<int64_t> KnownSize(uint16_t handle);
     std::optional<DosSideReader> SideReaderFor(uint16_t handle);
+    // Where the file holds data from offset on: the bytes from offset to
+    // from are a hole, which reads as zeros, and the data goes on to to.
+    // Asked of the host only for a file that keeps fewer blocks than its
+    // size needs; any other is all data.
+    DosResult<FileData> DataFrom(uint16_t handle, int64_t offset);
 
     void InjectReadFault() { readFaultPending_ = true; }
+    HostReadSeam& ReadSeam() { return seam_; }
     uint64_t SideCalls() const { return sideCalls_.load(std::memory_order_relaxed); }
 
 private:
@@ -127,6 +132,8 @@ private:
         int64_t mtimeNanos = 0;
         // The file's size as the host last gave it or a read showed it.
         int64_t knownSize = 0;
+        // The host keeps fewer blocks than the size needs: it may have holes.
+        bool mayHaveHoles = false;
     };
 
     // The open handle whose buffer holds the byte at its position and is
@@ -159,6 +166,7 @@ private:
     std::array<bool, kStandard> standardOpen_{true, true, true, true, true};
     bool readFaultPending_ = false;
     std::atomic<uint64_t> sideCalls_{0};  // the side readers'
+    HostReadSeam seam_;
 };
 
 }  // namespace orvante
