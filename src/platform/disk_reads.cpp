@@ -15,7 +15,7 @@ constexpr int64_t kLargestOffset = std::numeric_limits<int64_t>::max();
 
 // One attempt at the host's read, or the failure the tests asked for.
 ssize_t ReadOnce(int fd, uint8_t* into, size_t room, int64_t at, HostReadSeam& seam) {
-    if (seam.beforeRead) seam.beforeRead();
+    if (seam.beforeRead) seam.beforeRead(at);
     int left = seam.failuresLeft.load(std::memory_order_relaxed);
     while (left > 0 && !seam.failuresLeft.compare_exchange_weak(left, left - 1)) {
     }

@@ -18,13 +18,14 @@ namespace orvante {
 // holes, which read as zeros, are found without reading them.
 
 // What the tests do to the host's reads: make the next ones fail, or run a
-// hook before each (to slow the reads, or to change the file between them).
+// hook before each, with the offset it reads at (to slow the reads, to make
+// those of a part of the file fail, or to change the file between them).
 // The hook runs on whichever processor reads; set both before the reads.
 struct HostReadSeam {
     enum class Failure : uint8_t { Error, NoBytes };
     std::atomic<int> failuresLeft{0};
     std::atomic<Failure> failure{Failure::Error};
-    std::function<void()> beforeRead;
+    std::function<void(int64_t offset)> beforeRead;
 };
 
 // How many times a failed read is tried again.

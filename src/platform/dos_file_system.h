@@ -139,10 +139,12 @@ public:
         handles_.ReadSeam().failure = how;
         handles_.ReadSeam().failuresLeft = count;
     }
-    // For the tests: runs before every read from the host, on whichever
-    // processor reads (the side processors' too), to slow the reads or to
-    // change the file between them. Set it while no side job runs.
-    void SetHostReadHook(std::function<void()> hook) {
+    // For the tests: runs before every read from the host (each attempt),
+    // with the offset it reads at, on whichever processor reads (the side
+    // processors' too): to slow the reads, to fail those of a part of the
+    // file, or to change the file between them. Set it while no side job
+    // runs.
+    void SetHostReadHook(std::function<void(int64_t offset)> hook) {
         handles_.ReadSeam().beforeRead = std::move(hook);
     }
     // For the tests and benchmarks: how many calls went to the host.

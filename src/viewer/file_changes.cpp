@@ -42,7 +42,7 @@ void FollowFileSize(Machine& pc, ViewerState& v) {
     // and rows under the end of a short file now have lines. Where the
     // window lay past the lines kept, they are measured up to it first.
     const int64_t top = v.TopLine();
-    while (index.IndexComplete() == 0 && index.IndexedCount() < top)
+    while (index.IndexComplete() == 0 && !index.ReadFailed() && index.IndexedCount() < top)
         index.IndexNextLine(pc, v);
     ShowLinesFrom(pc, v, top);
 }

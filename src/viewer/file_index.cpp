@@ -61,6 +61,7 @@ void FileIndex::Open(int64_t first) {
     starts_.Record(1, first + 1);
     indexedCount_ = 1;
     complete_ = false;
+    readFailed_ = false;
     longest_ = 0;
     ForgetPlace();
     longLines_.clear();
@@ -70,6 +71,7 @@ void FileIndex::Clear() {
     starts_.Clear();
     indexedCount_ = 0;
     complete_ = false;
+    readFailed_ = false;
     longest_ = 0;
     ForgetPlace();
     longLines_.clear();
@@ -148,17 +150,29 @@ void FileIndex::Finish(Machine& pc, ViewerState& v) {
     SeekToLine(pc, v, v.NextLine);
 }
 
+// A read failed for good: nothing of it is recorded, and the read position
+// goes back under the window, as after the end.
+void FileIndex::ReadFailedHere(Machine& pc, ViewerState& v) {
+    ForgetPlace();
+    readFailed_ = true;
+    SeekToLine(pc, v, v.NextLine);
+}
+
 // Reads the line at offset start the way the window reads lines into the
 // line string, and where the next starts; false when the file gives no line
-// there, which ends the index.
+// there, which ends the index, or when the read failed.
 bool FileIndex::ReadIndexLine(Machine& pc, ViewerState& v, int64_t start, LineSpan span,
                               int64_t& next) {
     const LineRead read = ReadWholeLine(pc, v, line_, GuardFirstPiece::Yes, span);
     const bool atEnd = read.code == ToolkitError::InputPastEnd && line_.empty();
-    const bool failed = read.code != ToolkitError::None && read.code != ToolkitError::InputPastEnd;
-    // A read error, or a file that no longer gives bytes where it did, ends
-    // the index here rather than counting empty lines forever.
-    if (atEnd || failed || read.next <= start) {
+    if (read.code != ToolkitError::None && read.code != ToolkitError::InputPastEnd) {
+        line_.clear();
+        ReadFailedHere(pc, v);
+        return false;
+    }
+    // A file that no longer gives bytes where it did ends the index here
+    // rather than counting empty lines forever.
+    if (atEnd || read.next <= start) {
         line_.clear();
         Finish(pc, v);
         return false;
@@ -182,7 +196,7 @@ bool FileIndex::ReadIndexLine(Machine& pc, ViewerState& v, int64_t start, LineSp
 }
 
 void FileIndex::IndexNextLine(Machine& pc, ViewerState& v) {
-    if (complete_) return;
+    if (complete_ || readFailed_) return;
     if (!SeekToLine(pc, v, indexedCount_)) {
         Finish(pc, v);
         return;
@@ -206,6 +220,7 @@ void FileIndex::IndexNextLine(Machine& pc, ViewerState& v) {
 IndexAdvance FileIndex::ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes, int64_t reads,
                                    ProgressBox* progress) {
     if (complete_) return IndexAdvance::AtEnd;
+    if (readFailed_) return IndexAdvance::ReadFailed;
     // The line-by-line indexer looked at string space before every line.
     StringSpaceGuard(pc);
     if (!scan_) scan_ = std::make_unique<BlockScan>();
@@ -234,12 +249,14 @@ IndexAdvance FileIndex::ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes
             room = room.first(static_cast<size_t>(buffered));
         const int64_t got = ReadBlock(pc, v.Handle, room);
         if (got < 0) {
-            Finish(pc, v);
-            return IndexAdvance::AtEnd;
+            ReadFailedHere(pc, v);
+            return IndexAdvance::ReadFailed;
         }
         if (!scan.Scan(static_cast<size_t>(got), longest_, sink)) {
             ForgetPlace();
-            return complete_ ? IndexAdvance::AtEnd : IndexAdvance::FileChanged;
+            return complete_     ? IndexAdvance::AtEnd
+                   : readFailed_ ? IndexAdvance::ReadFailed
+                                 : IndexAdvance::FileChanged;
         }
         if (got == 0) {
             Finish(pc, v);
@@ -269,18 +286,19 @@ void FileIndex::IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
     if (complete_ || indexedCount_ > line) return;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
     ScanBlocks(pc, v, kBlockBytes, 1, &progress);
-    if (!complete_ && indexedCount_ <= line) IndexSideBySide(pc, v, progress, line);
-    while (!complete_ && indexedCount_ <= line)
+    if (!complete_ && !readFailed_ && indexedCount_ <= line) IndexSideBySide(pc, v, progress, line);
+    while (!complete_ && !readFailed_ && indexedCount_ <= line)
         ScanBlocks(pc, v, kBlockBytes, 1, &progress);
 }
 
-void FileIndex::IndexToEnd(Machine& pc, ViewerState& v) {
-    if (complete_) return;
+bool FileIndex::IndexToEnd(Machine& pc, ViewerState& v) {
+    if (complete_) return true;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
     IndexSideBySide(pc, v, progress, std::numeric_limits<int64_t>::max());
     // More than one pass only when the file changed under the scan.
-    while (!complete_)
+    while (!complete_ && !readFailed_)
         ScanBlocks(pc, v, kBlockBytes, std::numeric_limits<int64_t>::max(), &progress);
+    return complete_;
 }
 
 }  // namespace orvante

@@ -23,8 +23,9 @@ enum class IndexUnit : uint8_t { Idle, Block };
 
 // What a unit of indexing came to: lines found (or a long line read on),
 // the end of the file found, or a line read the usual way that ended
-// elsewhere than the scan said (the file changed under it).
-enum class IndexAdvance : uint8_t { NewLines, AtEnd, FileChanged };
+// elsewhere than the scan said (the file changed under it), or a read the
+// host kept failing (the file does not end there).
+enum class IndexAdvance : uint8_t { NewLines, AtEnd, FileChanged, ReadFailed };
 
 // Bytes of the file as the index read them last, from offset base.
 struct HeldBytes {
@@ -54,6 +55,12 @@ public:
     int64_t IndexedCount() const { return indexedCount_; }
     // -1 once the indexer has found the end of the file, else 0.
     int16_t IndexComplete() const { return complete_ ? -1 : 0; }
+    // Whether a read of the index failed for good (the host's read fault): the
+    // file does not end there, and indexing waits for the next key to try
+    // again rather than asking the failing device at every pass.
+    bool ReadFailed() const { return readFailed_; }
+    // A key was pressed: a read that failed is tried again.
+    void TryReadingAgain() { readFailed_ = false; }
     // The longest prepared line read so far: the limit of LeftColumn.
     int32_t LongestLine() const { return longest_; }
     // Where each line starts, positions counted from 1 as the program keeps
@@ -93,8 +100,9 @@ public:
     // the side processors look for it.
     void IndexThrough(Machine& pc, ViewerState& v, int64_t line);
     // The rest of the file, on the side processors and then a block at a
-    // time, without looking at the keyboard.
-    void IndexToEnd(Machine& pc, ViewerState& v);
+    // time, without looking at the keyboard. False when the end was not
+    // reached: a read failed for good.
+    bool IndexToEnd(Machine& pc, ViewerState& v);
     // The file changed under the viewer: the lines after line are forgotten
     // and measured again (line's own start stands), in the background as
     // after opening; the bytes read before and what was learned of long
@@ -133,6 +141,7 @@ private:
     bool ReadIndexLine(Machine& pc, ViewerState& v, int64_t start, LineSpan span, int64_t& next);
     bool ReadScannedLine(Machine& pc, ViewerState& v, int64_t lineStart, int64_t next);
     void Finish(Machine& pc, ViewerState& v);
+    void ReadFailedHere(Machine& pc, ViewerState& v);
     void ForgetPlace();
     IndexAdvance ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes, int64_t reads,
                             ProgressBox* progress);
@@ -147,6 +156,7 @@ private:
     LineIndex starts_;
     int64_t indexedCount_ = 0;
     bool complete_ = false;
+    bool readFailed_ = false;
     int32_t longest_ = 0;
     // Where the last unit stopped: the scan in the line it left open, with
     // the bytes it read in view; none when the next unit starts afresh at

@@ -16,6 +16,12 @@ namespace {
 // much at once, so that the page shows at once.
 constexpr int64_t kFirstPageReadOn = 64 * 1024;
 
+// Whether a line read came to the line's end (or the file's), rather than
+// stopping at a read that failed.
+bool ReadEnded(const LineRead& read) {
+    return read.code == ToolkitError::None || read.code == ToolkitError::InputPastEnd;
+}
+
 void PrepareRow(ViewerState& v, int16_t row) {
     std::string& line = v.WindowLines[static_cast<size_t>(row)];
     PrepareLine(line, v.Filter, v.Text);
@@ -29,7 +35,8 @@ void ReadNextLineInto(Machine& pc, ViewerState& v, int16_t row) {
     v.Index.IndexThrough(pc, v, v.NextLine);
     SeekToLine(pc, v, v.NextLine);
     const LineRead read = ReadWindowLine(pc, v, row, SpanOf(v, v.NextLine));
-    v.Index.NoteLineRead(v.NextLine, read.next);
+    // A read that failed ended the line early: where it stopped is no start.
+    if (ReadEnded(read)) v.Index.NoteLineRead(v.NextLine, read.next);
     PrepareRow(v, row);
     ++v.NextLine;
 }
@@ -63,7 +70,7 @@ void ReadFirstPageFrom(Machine& pc, ViewerState& v, int16_t row) {
             ++v.NextLine;
             return;
         }
-        v.Index.NoteLineRead(v.NextLine, read.next);
+        if (ReadEnded(read)) v.Index.NoteLineRead(v.NextLine, read.next);
         ++v.NextLine;
     }
     v.Index.RaiseIndexedCount(v.NextLine);
@@ -180,8 +187,9 @@ void GoHome(Machine& pc, ViewerState& v) {
 }
 
 void GoEnd(Machine& pc, ViewerState& v) {
-    v.Index.IndexToEnd(pc, v);
-    ShowLastPage(pc, v);
+    // A file whose end could not be reached has no last page to show yet:
+    // the window stays.
+    if (v.Index.IndexToEnd(pc, v)) ShowLastPage(pc, v);
 }
 
 }  // namespace orvante

@@ -52,7 +52,8 @@ void PageDown(Machine& pc, ViewerState& v);
 void PageUp(Machine& pc, ViewerState& v);
 void GoHome(Machine& pc, ViewerState& v);
 // Indexes the rest of the file without reading the keyboard (with a progress
-// box when that takes long), then shows the last page.
+// box when that takes long), then shows the last page; when a read fails for
+// good on the way, the window stays where it is.
 void GoEnd(Machine& pc, ViewerState& v);
 
 }  // namespace orvante

@@ -268,7 +268,8 @@ private:
 void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSieve& sieve,
                      LineBytes& bytes) {
     FileIndex& index = v.Index;
-    while (index.IndexComplete() == 0 && index.IndexedCount() <= s.SearchLine)
+    while (index.IndexComplete() == 0 && !index.ReadFailed() &&
+           index.IndexedCount() <= s.SearchLine)
         index.Advance(pc, v, IndexUnit::Block);
     s.SearchLineText.clear();
     if (!bytes.MayHold(s.SearchLine)) return;
@@ -379,6 +380,8 @@ bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
         if (s.MatchColumn != 0) return true;
 
         ++s.SearchLine;
+        // A file the index cannot read on in is not searched past that place.
+        if (v.Index.ReadFailed() && s.SearchLine > v.Index.IndexedCount()) return false;
         if (s.SearchLine > v.Index.IndexedCount() && v.Index.IndexComplete() != 0) {
             s.SearchWrapped = 1;
             s.SearchLine = 1;

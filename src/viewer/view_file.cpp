@@ -80,6 +80,7 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
         if (key.empty()) continue;
         const bool escape = key.size() == 1;
         if (!escape) {
+            v.Index.TryReadingAgain();
             FollowFileSize(pc, v);
             CompleteFirstPage(pc, v);
             HandleKey(pc, v, attr, static_cast<uint8_t>(key[1]));

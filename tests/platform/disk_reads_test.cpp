@@ -126,14 +126,14 @@ TEST_F(DiskReads, SideReadersTryAgainToo) {
     EXPECT_TRUE(raised.empty());  // the side processors ask nobody
 }
 
-// The hook runs before every read from the host.
+// The hook runs before every read from the host, with its offset.
 TEST_F(DiskReads, TheHookRunsBeforeEachHostRead) {
     const uint16_t h = Open("DATA.TXT", std::string(200000, 'z'));
-    int reads = 0;
-    files().SetHostReadHook([&] { ++reads; });
+    std::vector<int64_t> offsets;
+    files().SetHostReadHook([&](int64_t at) { offsets.push_back(at); });
     EXPECT_EQ(Read(h, 40000).size(), 40000u);
     EXPECT_EQ(Read(h, 40000).size(), 40000u);
-    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(offsets, (std::vector<int64_t>{0, 40000}));
     files().SetHostReadHook({});
 }
 

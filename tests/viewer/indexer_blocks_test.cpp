@@ -567,9 +567,10 @@ void IndexOnce(Indexing& indexing, Way way) {
     }
 }
 
-// A read that fails ends the index where it is, as the line-by-line step
-// does; the lines found stay known.
-TEST(BlockIndexer, AReadFaultEndsTheIndexKeepingTheLinesFound) {
+// A read the device keeps failing (the read fault) does not end the file:
+// nothing of it is recorded, the lines found stay known, and indexing waits
+// for a key before it asks the device again; then it goes on to the end.
+TEST(BlockIndexer, AReadFaultKeepsTheLinesFoundAndTheNextKeyReadsOn) {
     const std::string text = NumberedLines(40000);
     const std::vector<int64_t> starts = CrLfStarts(text);
     for (const Way way : {Way::LineByLine, Way::IdleUnits}) {
@@ -581,10 +582,16 @@ TEST(BlockIndexer, AReadFaultEndsTheIndexKeepingTheLinesFound) {
         EXPECT_GT(known, 1);
         indexing.M().Files().InjectReadFault();
         IndexOnce(indexing, way);
-        EXPECT_EQ(indexing.V().Index.IndexComplete(), -1);
+        EXPECT_EQ(indexing.V().Index.IndexComplete(), 0);
+        EXPECT_TRUE(indexing.V().Index.ReadFailed());
         EXPECT_EQ(indexing.V().Index.IndexedCount(), known);
         EXPECT_EQ(indexing.V().Index.LineStarts().Start(known),
                   starts[static_cast<size_t>(known - 1)]);
+        IndexOnce(indexing, way);  // no key yet: nothing read
+        EXPECT_EQ(indexing.V().Index.IndexedCount(), known);
+        indexing.V().Index.TryReadingAgain();
+        const Outcome out = indexing.Run(way);
+        EXPECT_EQ(out.starts, starts);
     }
 }
 
