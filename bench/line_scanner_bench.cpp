@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "dosfile/block_reader.h"
 #include "test_file_generator.h"
 #include "viewer/line_index.h"
 #include "viewer/line_scanner.h"
 
 namespace orvante::bench {
 namespace {
-
-constexpr size_t kBlockBytes = 256 * 1024;
 
 // ORVANTE_BENCH_BYTES sets the size of the text (default 64 MiB).
 const std::string& Text(FileText fileText = FileText::Bytes) {
@@ -50,7 +49,7 @@ void ByBlocks(FileText fileText, std::vector<uint8_t>& buf, Work&& work) {
 
 void Scan(benchmark::State& state, bool avx2, FileText fileText) {
     Text(fileText);  // made before the clock runs
-    LineScanner::AllowAvx2(avx2);
+    const Avx2Choice choice(avx2);
     std::vector<uint8_t> buf(kBlockBytes);
     int64_t lines = 0;
     int32_t longest = 0;
@@ -70,7 +69,6 @@ void Scan(benchmark::State& state, bool avx2, FileText fileText) {
         lines = index.Count();
         benchmark::DoNotOptimize(longest);
     }
-    LineScanner::AllowAvx2(true);
     state.SetBytesProcessed(static_cast<int64_t>(Text(fileText).size()) * state.iterations());
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["longest"] = longest;

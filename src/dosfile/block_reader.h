@@ -1,10 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace orvante {
 
 class Machine;
+
+// The most the viewer reads of a file at once: enough that the cost of a
+// read vanishes beside its bytes', little enough to stay in the cache.
+constexpr size_t kBlockBytes = 256 * 1024;
 
 // Reads up to into.size() bytes at the file's position into the caller's
 // bytes, in as many DOS reads (of at most 65,535 bytes each) as it takes: the count

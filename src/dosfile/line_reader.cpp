@@ -10,6 +10,7 @@
 
 #include "dosfile/dos_call_layer.h"
 #include "dosfile/error_mapping.h"
+#include "dosfile/line_end.h"
 #include "platform/dos_file_system.h"
 
 namespace orvante {
@@ -20,18 +21,7 @@ constexpr uint8_t kReadAccess = 0;
 constexpr uint8_t kFromStart = 0;
 constexpr uint8_t kFromPosition = 1;
 constexpr uint8_t kFromEnd = 2;
-constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kEndOfFileMark = 0x1A;
 constexpr size_t kLongestRead = 32767;  // the longest string there is
-
-// The first CR or LF in the bytes, or nullptr.
-const uint8_t* FirstLineEnd(const uint8_t* bytes, size_t n) {
-    const auto* lf = static_cast<const uint8_t*>(std::memchr(bytes, kLineFeed, n));
-    const size_t before = lf != nullptr ? static_cast<size_t>(lf - bytes) : n;
-    const auto* cr = static_cast<const uint8_t*>(std::memchr(bytes, kCarriageReturn, before));
-    return cr != nullptr ? cr : lf;
-}
 
 // Copies n bytes and gives the offset of the first CR or LF among them, or n.
 // With SSE2 the copy and the search are one pass over sixteen bytes at a
@@ -201,7 +191,7 @@ std::string ReadLine(Machine& pc, int16_t handle, std::string& buffer) {
     if (lookForLineFeed && !SkipLineFeed(frame, h)) {
         return std::string(reinterpret_cast<const char*>(source), length);
     }
-    if (length > 0 && source[length - 1] == kEndOfFileMark) --length;
+    if (length > 0 && source[length - 1] == kCtrlZ) --length;
     if (length == 0) return {};
     if (end == nullptr && r == n) MapDosError(pc, DosCondition::TooSmall);
     // Built in place rather than assigned: the same bytes, one step less.

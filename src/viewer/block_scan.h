@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "dosfile/block_reader.h"
+#include "dosfile/line_end.h"
 #include "viewer/line_preparation.h"
 #include "viewer/line_scanner.h"
 #include "viewer/long_lines.h"
@@ -27,7 +29,7 @@ namespace orvante {
 class BlockScan {
 public:
     // The most a read brings in.
-    static constexpr size_t kBlockBytes = 256 * 1024;
+    static constexpr size_t kBlockBytes = orvante::kBlockBytes;
 
     // Starts at the line that begins at offset start, with nothing in view.
     void StartAt(int64_t start, FileText text) {
@@ -103,11 +105,10 @@ public:
         const auto endOpenLine = [&](int64_t next) {
             openEnded = true;
             if (next - openStart_ <= kMaxPreparedLength) return;
-            // Its text ends at the CR two bytes before next, else the byte before.
             const int64_t cr = next - 2;
-            const bool crEnd = cr >= base_ && cr >= openStart_ &&
-                               bytes_[start_ + static_cast<size_t>(cr - base_)] == '\r';
-            const int64_t textEnd = atFileEnd ? next : crEnd ? cr : next - 1;
+            const bool crTwoBefore =
+                cr >= base_ && bytes_[start_ + static_cast<size_t>(cr - base_)] == kCarriageReturn;
+            const int64_t textEnd = atFileEnd ? next : TextEndBefore(next, openStart_, crTwoBefore);
             sink.LongLine(LineSpan{openStart_, next}, openTab_ || TabIn(tabsTo_, textEnd));
         };
         // Hands on the lines the scanner found; false ends the scan.

@@ -24,7 +24,6 @@ namespace {
 // A unit of background indexing is one DOS read; the search's unit and
 // End's reads are blocks.
 constexpr size_t kIdleReadBytes = 0xFFFF;
-constexpr size_t kBlockBytes = BlockScan::kBlockBytes;
 
 }  // namespace
 

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ORVANTE_SCANNER_AVX2 1
-#endif
-
+#include "dosfile/line_end.h"
+#include "viewer/line_masks.h"
 #include "viewer/line_preparation.h"
+#include "viewer/line_shape.h"
+
+// The scan's loops begin on a cache line of their own: their speed then does
+// not change (by up to a tenth) with where the linker happens to put them.
+#define ORVANTE_SCANNER_HOT_LOOP gnu::aligned(64)
 
 namespace orvante {
 
@@ -30,75 +30,54 @@ struct ScannedLines {
 };
 
 // Finds line starts in a file's bytes, block after block, as the line reader
-// finds them: a line ends at its first CR or LF, and an LF right after the
-// CR belongs to that end; a CR followed by anything else leaves that byte to
-// the next line. A CR that ends the bytes at hand is settled by the first
-// byte of the next ones (or by the end of the file).
+// finds them (line_end.h). A CR that ends the bytes at hand is settled by the
+// first byte of the next ones (or by the end of the file).
 //
-// On the way it raises the longest prepared length of the lines it found.
-// A line's raw length plus 7 for each of its tabs bounds its prepared
-// length (a character of a UTF-8 file takes at least one byte), so only a
-// line whose bound passes the longest so far is measured, on its bytes.
-// Such a line with a Ctrl-Z (which the reader drops at the end of a piece),
-// and one longer than the bytes at hand with both a tab and a character 0,
-// are left to the reader.
+// On the way it raises the longest prepared length of the lines it found:
+// only a line whose shape's bound (line_shape.h) passes the longest so far
+// is measured, on its bytes. Such a line with a Ctrl-Z, and one longer than
+// the bytes at hand with both a tab and a character 0, are left to the
+// reader.
 //
-// The bytes are tested 64 at a time (AVX2 when the processor has it, else
-// SSE2 where there is one), a run of chunks in two passes: the first notes
-// where each line ends and how many tabs lie in the chunks up to it, the
-// second bounds the lines of the run at once and takes them one after the
-// other, so that neither pass waits on a branch it cannot foresee. The last
-// bytes of a block, fewer than a chunk, and a chunk that begins with the LF
-// of a CR that ended the block before, are taken byte event by byte event.
+// The bytes are tested 64 at a time (line_masks.h: AVX2 when the processor
+// has it, else SSE2 where there is one), a run of chunks in two passes: the
+// first notes where each line ends and how many tabs lie in the chunks up to
+// it, the second bounds the lines of the run at once and takes them one
+// after the other, so that neither pass waits on a branch it cannot foresee.
+// The last bytes of a block, fewer than a chunk, and a chunk that begins
+// with the LF of a CR that ended the block before, are taken byte event by
+// byte event.
 class LineScanner {
 public:
-    // Whether the AVX2 path may be taken where the processor has it; tests
-    // turn it off to run the SSE2 path on a processor that has both.
-    static void AllowAvx2(bool allowed) { Avx2Allowed() = allowed; }
-
     // Starts at the line that begins at offset lineStart, in a file whose
     // bytes are shown as text says.
     LineScanner(int64_t lineStart, FileText text)
         : lineStart_(lineStart), scannedTo_(lineStart), text_(text) {}
 
     // What the scanner knows of the line not yet ended, to go on with it
-    // later or elsewhere: where it starts, how far its bytes are read, at
-    // least how many tabs they hold, whether they hold a 0 or a Ctrl-Z, and
+    // later or elsewhere: where it starts, how far its bytes are read, their
+    // shape (raw: all the bytes read, a CR the next byte settles too), and
     // whether the last byte read is a CR the next byte settles.
     struct OpenLine {
         int64_t lineStart = 0;
         int64_t scannedTo = 0;
-        int64_t tabs = 0;
-        bool hasZero = false;
-        bool hasCtrlZ = false;
+        LineShape seen;
         bool crPending = false;
     };
     OpenLine Open() const {
-        return {lineStart_, scannedTo_, tabs_, hasZero_, hasCtrlZ_, crPending_};
+        return {lineStart_,
+                scannedTo_,
+                {scannedTo_ - lineStart_, tabs_, hasZero_, hasCtrlZ_},
+                crPending_};
     }
     LineScanner(const OpenLine& open, FileText text)
         : lineStart_(open.lineStart),
           scannedTo_(open.scannedTo),
-          tabs_(open.tabs),
-          hasZero_(open.hasZero),
-          hasCtrlZ_(open.hasCtrlZ),
+          tabs_(open.seen.tabs),
+          hasZero_(open.seen.hasZero),
+          hasCtrlZ_(open.seen.hasCtrlZ),
           crPending_(open.crPending),
           text_(text) {}
-
-    // Raises longest by a line whose text is raw bytes long, as far as that
-    // can be told without its bytes: from at least tabs tabs, and whether
-    // it holds a 0 or a Ctrl-Z. False when the line must be read to know.
-    static bool MeasureUnseen(int64_t raw, int64_t tabs, bool hasZero, bool hasCtrlZ, FileText text,
-                              int32_t& longest) {
-        const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * tabs, kMaxPreparedLength);
-        if (bound <= longest) return true;
-        const Block none{nullptr, 0, 0, text};
-        const State line{0, tabs, hasZero, hasCtrlZ};
-        if (hasCtrlZ) return FillsWhatIsKept(none, line, raw, longest);
-        if (!FillTheCut(none, raw) || (tabs != 0 && hasZero)) return false;
-        longest = std::max(longest, kMaxPreparedLength);
-        return true;
-    }
 
     // The start of the line not yet ended, and how far the bytes are read.
     int64_t LineStart() const { return lineStart_; }
@@ -114,7 +93,8 @@ public:
     // is raised by each line's prepared length; when onLines returns false
     // the scan stops there, and the scanner is not to be used again.
     template <class OnLines>
-    bool Scan(std::span<const uint8_t> bytes, int64_t base, int32_t& longest, OnLines&& onLines) {
+    [[ORVANTE_SCANNER_HOT_LOOP]] bool Scan(std::span<const uint8_t> bytes, int64_t base,
+                                           int32_t& longest, OnLines&& onLines) {
         const Block block{bytes.data(), base, base + static_cast<int64_t>(bytes.size()), text_};
         const size_t n = bytes.size();
         if (block.end <= scannedTo_) return true;  // nothing new
@@ -129,13 +109,13 @@ public:
             go = EndLine(block, s, scannedTo_ - 1, longest, onLines);
         }
         if (go) {
-#if defined(ORVANTE_SCANNER_AVX2)
-            if (HasAvx2()) {
+#if defined(ORVANTE_LINE_MASKS_AVX2)
+            if (UseAvx2()) {
                 go = ChunksAvx2(block, i, s, longest, onLines);
             } else
 #endif
             {
-                go = Chunks<Sse2Bytes>(block, i, s, longest, onLines);
+                go = Chunks<Sse2Masks>(block, i, s, longest, onLines);
             }
         }
         if (go && i < n) {
@@ -154,7 +134,7 @@ public:
         if (go) {
             scannedTo_ = block.end;
             // A CR as the last byte left its line open; it is the line's end.
-            crPending_ = block.data[n - 1] == '\r' && s.lineStart < block.end;
+            crPending_ = block.data[n - 1] == kCarriageReturn && s.lineStart < block.end;
         }
         return go;
     }
@@ -175,16 +155,10 @@ public:
     }
 
 private:
-    static constexpr uint8_t kCtrlZ = 0x1A;
     // Chunks in one two-pass run, and the most line ends they can hold (one
     // per byte), with room for the ends noted ahead of the count.
     static constexpr size_t kRunChunks = 32;
     static constexpr size_t kRunEnds = kRunChunks * 64 + 2;
-
-    static bool& Avx2Allowed() {
-        static bool allowed = true;
-        return allowed;
-    }
 
     struct Block {
         const uint8_t* data;
@@ -197,14 +171,6 @@ private:
         int64_t tabs;  // at least the current line's tabs so far
         bool hasZero;
         bool hasCtrlZ;
-    };
-
-    // Bit k of each mask stands for byte k of 64: the tabs, the CRs and
-    // the LFs of a chunk.
-    struct ChunkMasks {
-        uint64_t tabs = 0;
-        uint64_t crs = 0;
-        uint64_t lfs = 0;
     };
 
     // The lines that end in a two-pass run: where the line after each
@@ -227,132 +193,46 @@ private:
         }
     };
 
-#if defined(__SSE2__)
-    static uint64_t Bits16(__m128i v, int k) {
-        return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * k);
-    }
+    // The most bound of lines 1 to count - 1 of a run, the way's own.
+    template <class Masks>
+    [[gnu::always_inline]] static int64_t RunMostBound(const RunEnds& ends, size_t count) {
+#if defined(ORVANTE_LINE_MASKS_AVX2)
+        if constexpr (std::is_same_v<Masks, Avx2Masks>) return MostBoundAvx2(ends, count);
 #endif
-
-    // The set bits, counted inline: without the POPCNT instruction in the
-    // baseline, std::popcount is a library call.
-    static int64_t Ones(uint64_t x) {
-        x -= (x >> 1) & 0x5555555555555555u;
-        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-        return static_cast<int64_t>((x * 0x0101010101010101u) >> 56);
+        return MostBound(ends, 1, count);
     }
 
-    // The chunk masks of the baseline processor.
-    class Sse2Bytes {
-    public:
-        ChunkMasks Load(const uint8_t* p) {
-            ChunkMasks m;
-#if defined(__SSE2__)
-            const __m128i tab = _mm_set1_epi8('\t');
-            const __m128i cr = _mm_set1_epi8('\r');
-            const __m128i lf = _mm_set1_epi8('\n');
-            for (int k = 0; k < 4; ++k) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-                m.tabs |= Bits16(_mm_cmpeq_epi8(x, tab), k);
-                m.crs |= Bits16(_mm_cmpeq_epi8(x, cr), k);
-                m.lfs |= Bits16(_mm_cmpeq_epi8(x, lf), k);
-            }
-#else
-            for (int k = 0; k < 64; ++k) {
-                const uint64_t bit = uint64_t{1} << k;
-                m.tabs |= p[k] == '\t' ? bit : 0;
-                m.crs |= p[k] == '\r' ? bit : 0;
-                m.lfs |= p[k] == '\n' ? bit : 0;
-            }
-#endif
-            return m;
+#if defined(ORVANTE_LINE_MASKS_AVX2)
+    // MostBound from line 1 on, eight lines at a time.
+    [[ORVANTE_LINE_MASKS_AVX2_TARGET]] static int64_t MostBoundAvx2(const RunEnds& ends,
+                                                                    size_t count) {
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i low = _mm256_set1_epi32(0xFFFF);
+        __m256i most = _mm256_setzero_si256();
+        size_t e = 1;
+        for (; e + 8 <= count; e += 8) {
+            const __m256i raw = _mm256_sub_epi32(
+                _mm256_sub_epi32(Load8(ends.next + e), Load8(ends.next + e - 1)), one);
+            const __m256i tabs = _mm256_sub_epi32(_mm256_srli_epi32(Load8(ends.tabs + e), 16),
+                                                  _mm256_and_si256(Load8(ends.tabs + e - 1), low));
+            const __m256i bound =
+                _mm256_add_epi32(raw, _mm256_sub_epi32(_mm256_slli_epi32(tabs, 3), tabs));
+            most = _mm256_max_epi32(most, bound);
         }
-        static uint32_t Count(uint64_t x) { return static_cast<uint32_t>(Ones(x)); }
-        // The lowest set bit; when there is none, any bit. (The top bit
-        // keeps the scan from a branch on none.)
-        static uint32_t Lowest(uint64_t x) {
-            return static_cast<uint32_t>(std::countr_zero(x | uint64_t{1} << 63));
-        }
-        static int64_t MostBound(const RunEnds& ends, size_t count) {
-            return LineScanner::MostBound(ends, 1, count);
-        }
-    };
-
-#if defined(ORVANTE_SCANNER_AVX2)
-    // Every processor with AVX2 also counts bits and finds the lowest one in
-    // one instruction.
-#define ORVANTE_SCANNER_AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
-
-    static bool HasAvx2() {
-        static const bool has = __builtin_cpu_supports("avx2") &&
-                                __builtin_cpu_supports("bmi") &&
-                                __builtin_cpu_supports("bmi2") &&
-                                __builtin_cpu_supports("popcnt");
-        return has && Avx2Allowed();
+        alignas(32) int32_t lanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), most);
+        return std::max<int64_t>(*std::max_element(lanes, lanes + 8), MostBound(ends, e, count));
     }
-
-    class Avx2Bytes {
-    public:
-        [[ORVANTE_SCANNER_AVX2_TARGET]] ChunkMasks Load(const uint8_t* p) {
-            ChunkMasks m;
-            const __m256i tab = _mm256_set1_epi8('\t');
-            const __m256i cr = _mm256_set1_epi8('\r');
-            const __m256i lf = _mm256_set1_epi8('\n');
-            // The two halves written out: the low one needs no shift.
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-            m.tabs = Bits(_mm256_cmpeq_epi8(low, tab), _mm256_cmpeq_epi8(high, tab));
-            m.crs = Bits(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
-            m.lfs = Bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
-            return m;
-        }
-        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint32_t Count(uint64_t x) {
-            return static_cast<uint32_t>(__builtin_popcountll(x));
-        }
-        // TZCNT gives 64 for none.
-        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint32_t Lowest(uint64_t x) {
-            return static_cast<uint32_t>(_tzcnt_u64(x));
-        }
-        // LineScanner::MostBound from line 1 on, eight lines at a time.
-        [[ORVANTE_SCANNER_AVX2_TARGET]] static int64_t MostBound(const RunEnds& ends,
-                                                                 size_t count) {
-            const __m256i one = _mm256_set1_epi32(1);
-            const __m256i low = _mm256_set1_epi32(0xFFFF);
-            __m256i most = _mm256_setzero_si256();
-            size_t e = 1;
-            for (; e + 8 <= count; e += 8) {
-                const __m256i raw = _mm256_sub_epi32(
-                    _mm256_sub_epi32(Load8(ends.next + e), Load8(ends.next + e - 1)), one);
-                const __m256i tabs = _mm256_sub_epi32(_mm256_srli_epi32(Load8(ends.tabs + e), 16),
-                                                      _mm256_and_si256(Load8(ends.tabs + e - 1), low));
-                const __m256i bound =
-                    _mm256_add_epi32(raw, _mm256_sub_epi32(_mm256_slli_epi32(tabs, 3), tabs));
-                most = _mm256_max_epi32(most, bound);
-            }
-            alignas(32) int32_t lanes[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), most);
-            return std::max<int64_t>(*std::max_element(lanes, lanes + 8),
-                                     LineScanner::MostBound(ends, e, count));
-        }
-
-    private:
-        [[ORVANTE_SCANNER_AVX2_TARGET]] static __m256i Load8(const uint32_t* p) {
-            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        }
-        [[ORVANTE_SCANNER_AVX2_TARGET]] static uint64_t Bits(__m256i low, __m256i high) {
-            return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
-                   static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
-        }
-    };
+    [[ORVANTE_LINE_MASKS_AVX2_TARGET]] static __m256i Load8(const uint32_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
 
     template <class OnLines>
-    [[ORVANTE_SCANNER_AVX2_TARGET]] static bool ChunksAvx2(const Block& block, size_t& i, State& s,
-                                                           int32_t& longest, OnLines& onLines) {
-        return Chunks<Avx2Bytes>(block, i, s, longest, onLines);
+    [[ORVANTE_LINE_MASKS_AVX2_TARGET, ORVANTE_SCANNER_HOT_LOOP]] static bool ChunksAvx2(
+        const Block& block, size_t& i, State& s, int32_t& longest, OnLines& onLines) {
+        return Chunks<Avx2Masks>(block, i, s, longest, onLines);
     }
-#undef ORVANTE_SCANNER_AVX2_TARGET
 #endif
-
 
     // The first pass over the run of chunks from data[at] on, up to
     // kRunChunks of them: where each line ends. The line open when the run
@@ -363,26 +243,26 @@ private:
     // is one bit scan away, and the bits of a chunk need only the last byte
     // of the chunk before. A line end in the run's last byte is noted on its
     // own; a CR there that ends the block waits for the bytes after it.
-    template <class Bytes>
+    template <class Masks>
     [[gnu::always_inline]] static void FindRunEnds(const Block& block, size_t at, size_t chunks,
                                                    RunEnds& ends, size_t& count, uint32_t& tabs) {
-        Bytes bytes;
+        const Masks masks;
         uint64_t lfBefore = 0, crBefore = 0;  // the chunk before ended in an LF, a CR
         uint32_t chunkTabs = 0;
         count = 0;
         tabs = 0;
         for (size_t c = 0; c < chunks; ++c, at += 64) {
-            const ChunkMasks m = bytes.Load(block.data + at);
+            const ChunkMasks m = masks.Load(block.data + at);
             uint64_t starts = (m.lfs << 1 | lfBefore) | ((m.crs << 1 | crBefore) & ~m.lfs);
             lfBefore = m.lfs >> 63;
             crBefore = m.crs >> 63;
-            const uint32_t lines = Bytes::Count(starts);
-            const uint32_t tabsAfter = tabs + Bytes::Count(m.tabs);
+            const uint32_t lines = Masks::Count(starts);
+            const uint32_t tabsAfter = tabs + Masks::Count(m.tabs);
             chunkTabs = tabs | tabsAfter << 16;
             // Two lines are noted whether they are there or not: mostly
             // there are no more, and the count says how many hold.
             const auto first = static_cast<uint32_t>(at);
-            const auto next = [&](uint64_t bits) { return first + Bytes::Lowest(bits); };
+            const auto next = [&](uint64_t bits) { return first + Masks::Lowest(bits); };
             ends.next[count] = next(starts);
             ends.tabs[count] = chunkTabs;
             starts &= starts - 1;
@@ -401,7 +281,7 @@ private:
         // The line after an end in the run's last byte starts where the run
         // ends, or a byte later past the LF after a CR.
         const bool more = static_cast<int64_t>(at) < block.end - block.base;
-        const uint64_t lfAfter = more && block.data[at] == '\n' ? 1 : 0;
+        const uint64_t lfAfter = more && block.data[at] == kLineFeed ? 1 : 0;
         ends.next[count] = static_cast<uint32_t>(at) + static_cast<uint32_t>(crBefore & lfAfter);
         ends.tabs[count] = chunkTabs;
         count += lfBefore | (crBefore & (more ? 1 : 0));
@@ -409,7 +289,7 @@ private:
 
     // The whole 64-byte chunks from data[i] on; i is left at the first byte
     // not scanned.
-    template <class Bytes, class OnLines>
+    template <class Masks, class OnLines>
     [[gnu::always_inline]] static bool Chunks(const Block& block, size_t& i, State& s,
                                               int32_t& longest, OnLines& onLines) {
         // In locals, which the line callback cannot reach.
@@ -436,7 +316,7 @@ private:
             const size_t chunks = std::min(kRunChunks, (n - at) / 64);
             size_t count = 0;
             uint32_t tabs = 0;
-            FindRunEnds<Bytes>(block, at, chunks, ends, count, tabs);
+            FindRunEnds<Masks>(block, at, chunks, ends, count, tabs);
 
             // The second pass: the lines the first found, in order. The
             // first carries what the run before left; the others start
@@ -445,7 +325,7 @@ private:
             if (count != 0) {
                 size_t from = 0;
                 if (!TakeRunLines(block, ends, 0, 1, state, longest, onLines, from) ||
-                    !TakeRestOfRun<Bytes>(block, ends, count, state, longest, onLines, from))
+                    !TakeRestOfRun<Masks>(block, ends, count, state, longest, onLines, from))
                     return stopAt(at);
                 state.tabs += tabs - (ends.tabs[count - 1] & 0xFFFF);
                 if (count > from &&
@@ -461,13 +341,11 @@ private:
         return true;
     }
 
-    // Where the line that ends just before offset next (in the block)
-    // ends: at the CR two bytes before, when that CR lies in the line (from
-    // lineStart on; it is then the CR of a CR LF), else at the byte before.
+    // Where the text of the line that ends just before offset next (in the
+    // block) ends, as an offset in the block.
     static uint32_t EndBefore(const Block& block, uint32_t next, int64_t lineStart) {
-        const int64_t cr = block.base + next - 2;
-        return cr >= lineStart && cr >= block.base && block.data[next - 2] == '\r' ? next - 2
-                                                                                   : next - 1;
+        const bool cr = next >= 2 && block.data[next - 2] == kCarriageReturn;
+        return static_cast<uint32_t>(TextEndBefore(block.base + next, lineStart, cr) - block.base);
     }
 
     // Lines first to end - 1 of a run, one by one, each measured when its
@@ -512,8 +390,8 @@ private:
         for (size_t e = first; e < count; ++e) {
             const int64_t bound =
                 static_cast<int64_t>(ends.next[e] - ends.next[e - 1] - 1) +
-                (kTabWidth - 1) * static_cast<int64_t>((ends.tabs[e] >> 16) -
-                                                       (ends.tabs[e - 1] & 0xFFFF));
+                (kTabWidth - 1) *
+                    static_cast<int64_t>((ends.tabs[e] >> 16) - (ends.tabs[e - 1] & 0xFFFF));
             most = std::max(most, bound);
         }
         return most;
@@ -521,11 +399,11 @@ private:
 
     // Lines 1 to count - 1 of a run (line 0 taken): when none can pass the
     // longest, they need nothing more; else they are taken line by line.
-    template <class Bytes, class OnLines>
+    template <class Masks, class OnLines>
     [[gnu::always_inline]] static bool TakeRestOfRun(const Block& block, const RunEnds& ends,
                                                      size_t count, State& state, int32_t& longest,
                                                      OnLines& onLines, size_t& from) {
-        if (Bytes::MostBound(ends, count) > longest) [[unlikely]]
+        if (RunMostBound<Masks>(ends, count) > longest) [[unlikely]]
             return TakeRunLines(block, ends, 1, count, state, longest, onLines, from);
         if (count > 1) state = {block.base + ends.next[count - 1], 0, false, false};
         return true;
@@ -546,12 +424,12 @@ private:
             const int64_t pos = at + k;
             if (pos < s.lineStart) continue;  // the LF of a CR LF
             const uint8_t c = chunk[k];
-            if (c != '\r' && c != '\n') {
+            if (!IsLineEnd(c)) {
                 if (c == kCtrlZ) s.hasCtrlZ = true;
                 if (c == '\0') s.hasZero = true;
                 continue;
             }
-            if (pos + 1 == block.end && c == '\r') continue;  // the next bytes tell
+            if (pos + 1 == block.end && c == kCarriageReturn) continue;  // the next bytes tell
             s.tabs += chunkTabs;
             if (!EndLine(block, s, pos, longest, onLines)) return false;
         }
@@ -567,8 +445,8 @@ private:
                         OnLines& onLines) {
         const bool measured = Measure(block, s, end, longest);
         const int64_t after = end + 1;
-        const bool crLf = (end < block.base || block.data[end - block.base] == '\r') &&
-                          block.data[after - block.base] == '\n';
+        const bool crLf = (end < block.base || block.data[end - block.base] == kCarriageReturn) &&
+                          block.data[after - block.base] == kLineFeed;
         const auto next = static_cast<uint32_t>(after - block.base + (crLf ? 1 : 0));
         s = {block.base + next, 0, false, false};
         return onLines(ScannedLines{block.base, {&next, 1}, !measured});
@@ -578,16 +456,21 @@ private:
     // when the line must be read to know its length. s.tabs is at least the
     // number of the line's tabs; its 0 and Ctrl-Z are known up to the bytes
     // at hand. A line whose bound does not pass the longest needs nothing
-    // more: a 0 only ends the expansion early, and the reader only drops a
-    // Ctrl-Z.
+    // more; one whose bytes are all at hand and hold no Ctrl-Z is measured
+    // on them; any other as far as its shape tells.
     [[gnu::always_inline]] static bool Measure(const Block& block, const State& s, int64_t end,
                                                int32_t& longest) {
         const int64_t raw = end - s.lineStart;
-        const int64_t bound = std::min<int64_t>(raw + (kTabWidth - 1) * s.tabs, kMaxPreparedLength);
-        if (bound <= longest) [[likely]] return true;
+        if (LineShape::BoundOf(raw, s.tabs) <= longest) [[likely]]
+            return true;
         const State line = WithOddBytes(block, s, block.base, end);
-        if (line.hasCtrlZ) return FillsWhatIsKept(block, line, raw, longest);
-        return MeasureBytes(block, line, raw, longest);
+        const LineShape shape{raw, line.tabs, line.hasZero, line.hasCtrlZ};
+        if (line.hasCtrlZ || s.lineStart < block.base)
+            return shape.MeasureUnread(block.text, longest);
+        const auto* first = reinterpret_cast<const char*>(block.data + (s.lineStart - block.base));
+        const std::string_view text(first, static_cast<size_t>(raw));
+        longest = std::max(longest, PreparedLength(text, block.text));
+        return true;
     }
 
     // s with the 0s and Ctrl-Zs of its line's bytes from offset from (in
@@ -595,77 +478,12 @@ private:
     // that need them and to the end of the block.
     static State WithOddBytes(const Block& block, State s, int64_t from, int64_t end) {
         from = std::max({from, s.lineStart, block.base});
-        if (from >= end || (s.hasZero && s.hasCtrlZ)) return s;
-        const uint8_t* first = block.data + (from - block.base);
-        const auto n = static_cast<size_t>(end - from);
-        // A long line mostly knows one of the two after its first bytes:
-        // the other alone is looked for, the library's fastest way.
-        if (s.hasZero) {
-            s.hasCtrlZ = std::memchr(first, kCtrlZ, n) != nullptr;
-            return s;
-        }
-        if (s.hasCtrlZ) {
-            s.hasZero = std::memchr(first, 0, n) != nullptr;
-            return s;
-        }
-        size_t k = 0;
-#if defined(__SSE2__)
-        // Mostly a part of one line: sixteen bytes at a time, the last
-        // sixteen overlapping the ones before.
-        if (n >= 16) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kCtrlZ));
-            __m128i zeros = zero, ctrlZs = zero;
-            const auto look = [&](size_t at) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + at));
-                zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(x, zero));
-                ctrlZs = _mm_or_si128(ctrlZs, _mm_cmpeq_epi8(x, ctrlZ));
-            };
-            for (; k + 16 <= n; k += 16)
-                look(k);
-            if (k < n) look(n - 16);
-            s.hasZero = s.hasZero || _mm_movemask_epi8(zeros) != 0;
-            s.hasCtrlZ = s.hasCtrlZ || _mm_movemask_epi8(ctrlZs) != 0;
-            return s;
-        }
-#endif
-        for (; k < n; ++k) {
-            s.hasZero = s.hasZero || first[k] == 0;
-            s.hasCtrlZ = s.hasCtrlZ || first[k] == kCtrlZ;
-        }
+        if (from >= end) return s;
+        const OddBytes odd = FindOddBytes(block.data + (from - block.base),
+                                          static_cast<size_t>(end - from), {s.hasZero, s.hasCtrlZ});
+        s.hasZero = odd.zero;
+        s.hasCtrlZ = odd.ctrlZ;
         return s;
-    }
-
-    // Whether the raw bytes are surely enough for the characters the viewer
-    // keeps of a line, however many bytes each of them takes.
-    static bool FillTheCut(const Block& block, int64_t raw) {
-        return raw >= int64_t{kMaxPreparedLength} * MostBytesPerCharacter(block.text);
-    }
-
-    // A line with a Ctrl-Z: the reader drops at most one for each piece it
-    // reads, so a line long enough still fills the part the viewer keeps,
-    // unless a tab and a 0 end its expansion early. Any other is read.
-    static bool FillsWhatIsKept(const Block& block, const State& s, int64_t raw, int32_t& longest) {
-        const auto pieces = static_cast<int64_t>((raw + kReadBufferLength - 1) / kReadBufferLength);
-        if ((s.tabs != 0 && s.hasZero) || !FillTheCut(block, raw - pieces)) return false;
-        longest = kMaxPreparedLength;
-        return true;
-    }
-
-    // The line's bytes, when they are at hand, tell its length.
-    static bool MeasureBytes(const Block& block, State s, int64_t raw, int32_t& longest) {
-        int32_t length = kMaxPreparedLength;
-        if (s.lineStart >= block.base) {
-            const auto* first =
-                reinterpret_cast<const char*>(block.data + (s.lineStart - block.base));
-            length = PreparedLength(std::string_view(first, static_cast<size_t>(raw)), block.text);
-        } else if (!FillTheCut(block, raw) || (s.tabs != 0 && s.hasZero)) {
-            // Its first bytes are gone: only a line that fills the cut
-            // without a tab and a 0 (which end the expansion) is known.
-            return false;
-        }
-        longest = std::max(longest, length);
-        return true;
     }
 
     int64_t lineStart_;

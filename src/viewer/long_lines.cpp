@@ -14,16 +14,14 @@ namespace orvante {
 
 namespace {
 
-constexpr size_t kScanBytes = 256 * 1024;
-
 // Whether a tab lies in the bytes from offset from to offset to; the file
 // read a block at a time.
 bool TabBetween(Machine& pc, ViewerState& v, int64_t from, int64_t to) {
     // Once for each line, whose answer the index keeps.
-    const auto block = std::make_unique_for_overwrite<uint8_t[]>(kScanBytes);
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
     SeekFile(pc, v.Handle, from);
     while (from < to) {
-        const auto want = static_cast<size_t>(std::min<int64_t>(kScanBytes, to - from));
+        const auto want = static_cast<size_t>(std::min<int64_t>(kBlockBytes, to - from));
         const int64_t got = ReadBlock(pc, v.Handle, std::span<uint8_t>(block.get(), want));
         if (got <= 0) return false;
         if (std::memchr(block.get(), '\t', static_cast<size_t>(got)) != nullptr) return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dosfile/block_reader.h"
+#include "dosfile/line_end.h"
 #include "dosfile/line_reader.h"
 #include "screen/output_primitives.h"
 #include "viewer/line_preparation.h"
@@ -136,8 +137,6 @@ public:
     }
 
 private:
-    static constexpr size_t kBlockBytes = 256 * 1024;
-    static constexpr uint8_t kCtrlZ = 0x1A;
     static constexpr size_t kNotYet = ~size_t{0};
 
     // The first place at or after from where something lies, as last

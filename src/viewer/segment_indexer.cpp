@@ -7,10 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "dosfile/block_reader.h"
+#include "dosfile/line_end.h"
 #include "platform/dos_file_system.h"
 #include "platform/machine.h"
 #include "viewer/block_scan.h"
 #include "viewer/line_scanner.h"
+#include "viewer/line_shape.h"
 #include "viewer/progress_box.h"
 #include "viewer/string_helpers.h"
 #include "viewer/viewer_state.h"
@@ -121,27 +124,18 @@ struct FindingsSink {
     void LongLine(LineSpan span, bool tab) { found.longLines.emplace_back(span, tab); }
 };
 
-// The 0s, Ctrl-Zs and tabs of bytes that hold no line end, at offset base.
-LineScanner::OpenLine OddBytesOf(std::span<const uint8_t> bytes, int64_t base, FileText text) {
-    LineScanner scanner(base, text);
-    int32_t measuresNothing = kMaxPreparedLength;
-    scanner.Scan(bytes, base, measuresNothing, [](const ScannedLines&) { return true; });
-    return scanner.Open();
-}
-
 // The head of a segment: the bytes from its start to the first line start in
 // it, found by a scanner that starts at the segment's start as if a line did
 // (it measures nothing, and stops at the first line it ends). One byte
 // before the segment tells whether a line starts right at its start.
 void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings& found) {
-    room.resize(BlockScan::kBlockBytes + 1);
+    room.resize(kBlockBytes + 1);
     LineScanner scanner(job.start, job.text);
     int32_t measuresNothing = kMaxPreparedLength;
     int64_t at = job.start;
     uint8_t before = 0;  // the byte before at
     while (at < job.end) {
-        const int64_t look =
-            at == job.start ? kFirstLook : static_cast<int64_t>(BlockScan::kBlockBytes);
+        const int64_t look = at == job.start ? kFirstLook : static_cast<int64_t>(kBlockBytes);
         const auto want = static_cast<size_t>(std::min(look, job.end - at));
         const bool first = at == job.start;
         const std::span<uint8_t> into(room.data() + (first ? 0 : 1), want + (first ? 1 : 0));
@@ -151,7 +145,8 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
         }
         if (!first) room[0] = before;
         const std::span<const uint8_t> bytes(room.data() + 1, want);
-        if (first && (room[0] == '\n' || (room[0] == '\r' && bytes[0] != '\n'))) {
+        if (first &&
+            (room[0] == kLineFeed || (room[0] == kCarriageReturn && bytes[0] != kLineFeed))) {
             found.first = job.start;
             return;
         }
@@ -165,18 +160,12 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
             found.first = next;
             // room[x - at + 1] is the byte at offset x, from at - 1 on.
             const auto byteAt = [&](int64_t x) { return room[static_cast<size_t>(x - at + 1)]; };
-            found.crLfBeforeFirst =
-                next - 2 >= at - 1 && byteAt(next - 2) == '\r' && byteAt(next - 1) == '\n';
+            found.crLfBeforeFirst = next - 2 >= at - 1 && byteAt(next - 2) == kCarriageReturn &&
+                                    byteAt(next - 1) == kLineFeed;
             // The head's bytes in this read, up to its line end.
-            const int64_t textEnd = next - (found.crLfBeforeFirst ? 2 : 1);
+            const int64_t textEnd = TextEndBefore(next, at - 1, found.crLfBeforeFirst);
             LineScanner::OpenLine head = sofar;
-            if (textEnd > at) {
-                const LineScanner::OpenLine rest =
-                    OddBytesOf(bytes.first(static_cast<size_t>(textEnd - at)), at, job.text);
-                head.tabs += rest.tabs;
-                head.hasZero = head.hasZero || rest.hasZero;
-                head.hasCtrlZ = head.hasCtrlZ || rest.hasCtrlZ;
-            }
+            if (textEnd > at) head.seen.AddBytes(bytes.first(static_cast<size_t>(textEnd - at)));
             found.head = head;
             return;
         }
@@ -190,8 +179,8 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
 // sink stops it, the first read at most firstRead bytes; false when a read
 // fails or the file ends first.
 bool ScanTo(const SegmentJob& job, BlockScan& scan, int64_t to, int32_t& longest,
-            FindingsSink& sink, int64_t firstRead = BlockScan::kBlockBytes) {
-    for (int64_t most = firstRead; scan.End() < to; most = BlockScan::kBlockBytes) {
+            FindingsSink& sink, int64_t firstRead = kBlockBytes) {
+    for (int64_t most = firstRead; scan.End() < to; most = kBlockBytes) {
         const int64_t from = scan.End();
         const std::span<uint8_t> room =
             scan.RoomForRead(static_cast<size_t>(std::min(to - from, most)));
@@ -239,10 +228,8 @@ struct LineAcross {
     bool tab = false;
 
     void Add(const LineScanner::OpenLine& piece) {
-        line.tabs += piece.tabs;
-        line.hasZero = line.hasZero || piece.hasZero;
-        line.hasCtrlZ = line.hasCtrlZ || piece.hasCtrlZ;
-        tab = tab || piece.tabs != 0;
+        line.seen.Add(piece.seen);
+        tab = tab || piece.seen.tabs != 0;
     }
 };
 
@@ -294,10 +281,10 @@ private:
         const int64_t next = found.first;
         const int64_t lineStart = line.line.lineStart;
         if (next - lineStart > kMaxPreparedLength) recorder_.LongLine({lineStart, next}, line.tab);
-        const int64_t raw = next - (found.crLfBeforeFirst ? 2 : 1) - lineStart;
+        LineShape shape = line.line.seen;
+        shape.raw = TextEndBefore(next, lineStart, found.crLfBeforeFirst) - lineStart;
         int32_t longest = v_.Index.LongestLine();
-        const bool measured = LineScanner::MeasureUnseen(raw, line.line.tabs, line.line.hasZero,
-                                                         line.line.hasCtrlZ, v_.Text, longest);
+        const bool measured = shape.MeasureUnread(v_.Text, longest);
         v_.Index.RaiseLongestLine(longest);
         if (measured) {
             const uint32_t none = 0;

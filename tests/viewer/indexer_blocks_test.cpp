@@ -151,12 +151,11 @@ void ExpectSameIndex(const std::string& what, const std::string& bytes,
     for (const bool avx2 : {true, false})
         for (const auto& [way, segments] : ways) {
             SCOPED_TRACE(NameOf(way, segments) + (avx2 ? "" : ", without AVX2"));
-            LineScanner::AllowAvx2(avx2);
+            const Avx2Choice choice(avx2);
             Indexing indexing(bytes);
             indexing.M().Processors().SetWorkers(segments.workers);
             SetSegmentSizes(indexing.M(), segments.segmentBytes, segments.followBytes);
             const Outcome got = indexing.Run(way);
-            LineScanner::AllowAvx2(true);
             // Every segment of a file that does not change is joined.
             const SegmentCount count = LastSegmentCount(indexing.M());
             EXPECT_EQ(count.joined, count.cut);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/line_masks.h"
 #include "viewer/line_preparation.h"
 
 namespace orvante {
@@ -81,7 +82,7 @@ void ExpectSameEverywhere(const std::string& what, const std::string& text, File
     SCOPED_TRACE(what);
     const Found want = ByTheRule(text, fileText);
     for (const bool avx2 : {true, false}) {
-        LineScanner::AllowAvx2(avx2);
+        const Avx2Choice choice(avx2);
         for (const bool carry : {false, true}) {
             ASSERT_EQ(Scanned(text, {text.size()}, carry, fileText), want);
             for (size_t cut = 1; cut < text.size(); ++cut) {
@@ -98,7 +99,6 @@ void ExpectSameEverywhere(const std::string& what, const std::string& text, File
             }
         }
     }
-    LineScanner::AllowAvx2(true);
 }
 
 std::string Repeat(const std::string& s, size_t times) {
