@@ -40,6 +40,12 @@ void AppendRgb(std::string& out, const char* selector, Rgb color) {
     out += std::to_string(color.r) + ';' + std::to_string(color.g) + ';' + std::to_string(color.b);
 }
 
+// Fewest rows a shift must save before the rows are scrolled, and the
+// longest run of unchanged cells written over rather than moved past (a
+// cursor move costs about as many bytes).
+constexpr int kLeastShiftedRows = 4;
+constexpr int kLongestBridge = 6;
+
 // The request to enlarge the terminal, in the pieces a line may break between:
 // a size stays whole.
 constexpr std::array<std::string_view, 10> kTooSmallWords = {
@@ -115,6 +121,72 @@ void ScreenWriter::MoveTo(std::string& out, int row, int column) {
     column_ = column;
 }
 
+void ScreenWriter::HideCursor(std::string& out) {
+    if (cursorShown_ == 0) return;
+    out += "\x1b[?25l";
+    cursorShown_ = 0;
+}
+
+void ScreenWriter::ScrollShiftedRows(std::string& out, const ScreenImage& image) {
+    const int shown = placement_.shownRows;
+    const auto columns = static_cast<size_t>(image.columns);
+    auto rowOf = [&](const std::vector<uint16_t>& cells, int row) {
+        return cells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * columns);
+    };
+    auto same = [&](int imageRow, int shadowRow) {
+        return std::equal(rowOf(image.cells, imageRow), rowOf(image.cells, imageRow + 1),
+                          rowOf(shadow_, shadowRow));
+    };
+    for (const int shift : {1, -1}) {
+        // The rows the shift would save: shown one row further down (up)
+        // before, and not already as they are.
+        int first = -1, last = -1, saved = 0;
+        for (int row = std::max(0, -shift); row < std::min(shown, shown - shift); ++row) {
+            if (!same(row, row + shift) || same(row, row)) continue;
+            if (first < 0) first = row;
+            last = row;
+            ++saved;
+        }
+        if (saved < kLeastShiftedRows) continue;
+        // The terminal rows the scroll moves, from 0: the rows found and
+        // the one they come from.
+        const int top = shift > 0 ? first : first + shift;
+        const int bottom = shift > 0 ? last + shift : last;
+        // Scrolled in blank in the terminal's own colours, as the shadow
+        // then has it written again.
+        out += "\x1b[0m";
+        attribute_ = -1;
+        HideCursor(out);
+        const int screenTop = placement_.top;
+        out += "\x1b[" + std::to_string(screenTop + top + 1) + ';' +
+               std::to_string(screenTop + bottom + 1) + 'r';
+        // A line feed on the region's last row scrolls it up, a reverse
+        // index on its first row down: VT100's own, on every terminal.
+        if (shift > 0) {
+            out += "\x1b[" + std::to_string(screenTop + bottom + 1) + ";1H\n";
+        } else {
+            out += "\x1b[" + std::to_string(screenTop + top + 1) + ";1H\x1bM";
+        }
+        out += "\x1b[r";  // the whole screen again, the cursor at the top left
+        row_ = column_ = -1;
+        auto shadowRow = [&](int row) {
+            return shadow_.begin() +
+                   static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * columns);
+        };
+        if (shift > 0) {
+            std::copy(shadowRow(top + 1), shadowRow(bottom + 1), shadowRow(top));
+        } else {
+            std::copy_backward(shadowRow(top), shadowRow(bottom), shadowRow(bottom + 1));
+        }
+        const int blank = shift > 0 ? bottom : top;
+        for (size_t column = 0; column < columns; ++column) {
+            const size_t index = static_cast<size_t>(blank) * columns + column;
+            shadow_[index] = static_cast<uint16_t>(~image.cells[index]);  // sent again
+        }
+        return;
+    }
+}
+
 void ScreenWriter::SetAttribute(std::string& out, uint8_t attribute) {
     if (attribute_ == attribute) return;
     out += AttributeSgr(attribute, depth_);
@@ -156,7 +228,8 @@ std::string ScreenWriter::Render(const ScreenImage& image) {
         valid_ = true;
     }
 
-    bool hidCursor = false;
+    if (!full) ScrollShiftedRows(out, image);
+
     for (int row = 0; row < shown; ++row) {
         for (int column = 0; column < image.columns; ++column) {
             const size_t index = static_cast<size_t>(row * image.columns + column);
@@ -164,11 +237,22 @@ std::string ScreenWriter::Render(const ScreenImage& image) {
             if (!full && shadow_[index] == cell) continue;
             shadow_[index] = cell;
             // Drawing with the cursor shown makes it flicker over the screen.
-            if (!hidCursor && cursorShown_ != 0) {
-                out += "\x1b[?25l";
-                cursorShown_ = 0;
+            HideCursor(out);
+            // A few unchanged cells in the colours in effect just before
+            // this one are written again instead of moved past.
+            const int gap = left + column - column_;
+            if (row_ == top + row && column_ >= left && gap > 0 && gap <= kLongestBridge) {
+                bool bridge = true;
+                for (int c = column_ - left; c < column && bridge; ++c)
+                    bridge =
+                        image.cells[index - static_cast<size_t>(column - c)] >> 8 == attribute_;
+                if (bridge) {
+                    for (int c = column_ - left; c < column; ++c)
+                        out += Cp437ToUtf8(static_cast<uint8_t>(
+                            image.cells[index - static_cast<size_t>(column - c)]));
+                    column_ = left + column;
+                }
             }
-            hidCursor = true;
             MoveTo(out, top + row, left + column);
             SetAttribute(out, static_cast<uint8_t>(cell >> 8));
             out += Cp437ToUtf8(static_cast<uint8_t>(cell));

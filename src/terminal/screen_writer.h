@@ -49,6 +49,12 @@ public:
     TerminalCell LeavePosition(int biosRow, int biosColumn) const;
 
 private:
+    // Rows of the frame that are the shown rows moved up or down by one (the
+    // viewer's Up and Down, a scrolled console) are sent as a scroll of the
+    // terminal rows they span; the shadow follows, so the cells that still
+    // differ are sent as any others.
+    void ScrollShiftedRows(std::string& out, const ScreenImage& image);
+    void HideCursor(std::string& out);
     void MoveTo(std::string& out, int row, int column);
     void SetAttribute(std::string& out, uint8_t attribute);
 

@@ -146,6 +146,109 @@ TEST(ScreenWriterTest, OnlyChangedCellsGoOutAndTheTerminalKeepsUp) {
     }
 }
 
+// Rows moved up or down a row (the viewer's Down and Up, the BIOS scrolling
+// a window) go out as a scroll of the terminal's rows, and whatever else
+// changed as cells: the terminal shows the frame cell for cell, for a mode
+// that fills the terminal and for 80 x 25 centred on a larger one. Runs of
+// changes in one colour with a few unchanged cells between go out whole.
+TEST(ScreenWriterTest, RowsMovedByARowAreScrolledAndTheTerminalKeepsUp) {
+    struct Size {
+        int modeColumns, modeRows, terminalColumns, terminalRows;
+    };
+    for (const Size size : {Size{80, 25, 80, 25}, Size{80, 25, 120, 40}, Size{200, 60, 200, 60},
+                            Size{120, 40, 130, 44}}) {
+        SCOPED_TRACE(testing::Message() << size.modeColumns << " x " << size.modeRows << " on "
+                                        << size.terminalColumns << " x " << size.terminalRows);
+        HeadlessPc pc;
+        Machine& m = pc.machine;
+        const TextModeSize mode{static_cast<uint8_t>(size.modeColumns),
+                                static_cast<uint8_t>(size.modeRows)};
+        if (mode != kModeThreeSize) {
+            ASSERT_TRUE(m.Video().SetTextMode(mode));
+        }
+        const int top = (size.terminalRows - size.modeRows) / 2;
+        const int left = (size.terminalColumns - size.modeColumns) / 2;
+        std::mt19937 random(11);
+        auto put = [&](int row, int column) {
+            const FarPointer base = m.Video().PageAddress(0);
+            const uint8_t attribute = random() % 4 == 0 ? 0x4E : 0x1E;
+            m.Memory().WriteCell(
+                FarPointer{base.segment, static_cast<uint16_t>(
+                                             base.offset + (row * size.modeColumns + column) * 2)},
+                static_cast<uint16_t>(attribute << 8 | ('!' + random() % 90)));
+        };
+        for (int row = 0; row < size.modeRows; ++row) {
+            for (int column = 0; column < size.modeColumns; ++column)
+                put(row, column);
+        }
+        ScreenWriter writer(ColorDepth::Ansi16, size.terminalRows, size.terminalColumns);
+        VtermScreen term(size.terminalRows, size.terminalColumns);
+        auto expectShown = [&] {
+            const ScreenImage image = CaptureScreen(m);
+            int wrong = 0;
+            for (int row = 0; row < image.rows && wrong < 5; ++row) {
+                for (int column = 0; column < image.columns && wrong < 5; ++column) {
+                    const uint16_t cell = image.At(row, column);
+                    const VtermScreen::Cell got = term.At(top + row, left + column);
+                    const int fg = cell >> 8 & 15, bg = cell >> 12 & 7;
+                    if (got.character != Cp437ToUnicode(static_cast<uint8_t>(cell)) ||
+                        got.foreground.indexed.idx !=
+                            (fg < 8 ? kAnsiOf[fg] : 8 + kAnsiOf[fg - 8]) ||
+                        got.background.indexed.idx != kAnsiOf[bg]) {
+                        ++wrong;
+                        ADD_FAILURE() << "row " << row + 1 << ", column " << column + 1;
+                    }
+                }
+            }
+        };
+        term.Feed(writer.Render(CaptureScreen(m)));
+        expectShown();
+
+        const auto bottom = static_cast<uint8_t>(size.modeRows - 1);
+        const auto right = static_cast<uint8_t>(size.modeColumns - 1);
+        for (int frame = 0; frame < 24; ++frame) {
+            // Up or down a row within the rows 2 to the last but one; a new
+            // row scrolled in; a few other cells changed, runs of them too.
+            const bool up = frame % 3 != 2;
+            if (up) {
+                m.Video().ScrollUp(1, 0x1E, 1, 0, static_cast<uint8_t>(bottom - 1), right);
+            } else {
+                // The rows moved down, as the viewer's Up moves its text.
+                const FarPointer base = m.Video().PageAddress(0);
+                auto at = [&](int row, int column) {
+                    return FarPointer{
+                        base.segment,
+                        static_cast<uint16_t>(base.offset + (row * size.modeColumns + column) * 2)};
+                };
+                for (int row = bottom - 1; row > 1; --row) {
+                    for (int column = 0; column < size.modeColumns; ++column)
+                        m.Memory().WriteCell(at(row, column),
+                                             m.Memory().ReadCell(at(row - 1, column)));
+                }
+            }
+            const int fresh = up ? bottom - 1 : 1;
+            for (int column = 0; column < size.modeColumns;
+                 column += 1 + static_cast<int>(random() % 3))
+                put(fresh, column);
+            for (int i = 0; i < 12; ++i)
+                put(static_cast<int>(random() % size.modeRows),
+                    static_cast<int>(random() % size.modeColumns));
+            const std::string bytes = writer.Render(CaptureScreen(m));
+            if (frame == 0) {
+                // Against the whole frame sent afresh.
+                ScreenWriter afresh(ColorDepth::Ansi16, size.terminalRows, size.terminalColumns);
+                const size_t whole = afresh.Render(CaptureScreen(m)).size();
+                EXPECT_NE(bytes.find("r\x1b["), std::string::npos) << "a scroll region";
+                EXPECT_LT(bytes.size() * 4, whole) << "a few rows' worth, not the screen's";
+            }
+            term.Feed(bytes);
+            expectShown();
+            if (HasFailure()) return;
+        }
+        EXPECT_EQ(writer.Render(CaptureScreen(m)), "");
+    }
+}
+
 struct CursorCase {
     DisplayAdapter adapter;
     uint16_t shape;
