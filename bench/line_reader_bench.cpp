@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "dosfile/toolkit_error.h"
+#include "bench_support.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
-#include "bench_support.h"
 #include "test_file_generator.h"
 
 namespace orvante::bench {

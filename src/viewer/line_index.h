@@ -108,7 +108,7 @@ private:
 
     TablePages pages_;
     std::vector<Block> blocks_;
-    std::vector<Block> spare_;  // rooms of blocks a truncation dropped
+    std::vector<Block> spare_;                      // rooms of blocks a truncation dropped
     std::vector<std::pair<int64_t, int64_t>> far_;  // (line, start), in line order
     int64_t count_ = 0;
     // The last block, where new lines go: its base, and its wide offsets or

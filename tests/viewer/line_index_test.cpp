@@ -88,8 +88,7 @@ TEST(LineIndex, ARunRecordsWhatRecordingEachLineRecords) {
         {"one run over three blocks", {{1, 1, steps(0, 40, 3 * block + 7)}}},
         {"runs meeting at a block's end",
          {{1, 1, steps(0, 9, block - 1)}, {block, 1, steps(9 * block, 9, 3)}}},
-        {"a run over lines partly known",
-         {{1, 1, steps(0, 5, 100)}, {90, 1, steps(450, 7, 50)}}},
+        {"a run over lines partly known", {{1, 1, steps(0, 5, 100)}, {90, 1, steps(450, 7, 50)}}},
         {"a run wholly known", {{1, 1, steps(0, 5, 100)}, {10, 1, steps(0, 1, 20)}}},
         {"a run past a gap", {{1, 1, steps(0, 5, 10)}, {12, 1, steps(100, 5, 10)}}},
         {"starts 4 GiB from the block's base",
@@ -174,7 +173,8 @@ TEST(LineIndex, EveryStartIsKeptWhateverTheLinesLengths) {
         for (LineIndex* index : {&single, &runs}) {
             ASSERT_EQ(index->Count(), c.lines);
             for (int64_t line = 1; line <= c.lines; ++line)
-                ASSERT_EQ(index->Start(line), starts[static_cast<size_t>(line - 1)]) << "line " << line;
+                ASSERT_EQ(index->Start(line), starts[static_cast<size_t>(line - 1)])
+                    << "line " << line;
         }
     }
 }
@@ -213,8 +213,8 @@ TEST(LineIndex, CountsTheLinesThatStartBeforeAnOffset) {
         int64_t end;
         int64_t lines;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{10, 1}, Case{11, 2}, Case{40, 4},
-                         Case{41, 7}, Case{int64_t{1} << 40, 7}}) {
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{10, 1}, Case{11, 2}, Case{40, 4}, Case{41, 7},
+                         Case{int64_t{1} << 40, 7}}) {
         EXPECT_EQ(index.CountStartingBefore(c.end), c.lines) << "end " << c.end;
     }
     EXPECT_EQ(LineIndex{}.CountStartingBefore(100), 0);
