@@ -39,7 +39,7 @@ bool FileGoesOnPast(int fd, int64_t at, uint64_t& calls) {
 }  // namespace
 
 DosHostRead ReadFromHost(int fd, int64_t offset, std::span<uint8_t> into, size_t enough,
-                      uint64_t& calls, HostReadSeam& seam) {
+                         uint64_t& calls, HostReadSeam& seam) {
     DosHostRead out;
     int failures = 0;
     while (out.count < into.size()) {

@@ -44,7 +44,7 @@ struct DosHostRead {
 // is there anyway, so that is where reading stops. Every call to the host is
 // counted in calls.
 DosHostRead ReadFromHost(int fd, int64_t offset, std::span<uint8_t> into, size_t enough,
-                      uint64_t& calls, HostReadSeam& seam);
+                         uint64_t& calls, HostReadSeam& seam);
 
 // Where a file holds data from an offset on: its bytes from offset to from
 // are a hole (zeros that need not be read), and the data goes on from from

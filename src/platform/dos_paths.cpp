@@ -137,8 +137,7 @@ DosResult<HostComponents> DosPaths::ResolveDirectory(const DosPath& path, size_t
 }
 
 DosResult<std::string> DosPaths::ResolveFile(const DosPath& path) {
-    if (path.drive < 0 || path.drive > kDriveC)
-        return {failures_.Fail(DosError::PathNotFound), {}};
+    if (path.drive < 0 || path.drive > kDriveC) return {failures_.Fail(DosError::PathNotFound), {}};
     auto dir = ResolveDirectory(path, path.parts.size() - 1);
     if (!dir.Ok()) return {dir.error, {}};
     const std::string& last = path.parts.back();

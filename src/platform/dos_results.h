@@ -7,7 +7,10 @@ namespace orvante {
 
 // DOS error numbers as the services give them (and 59h gives back as the
 // extended error). A function that gives one must be looked at.
+// (clang-format 14 takes "uint16_t {" after the attribute for a braced value.)
+// clang-format off
 enum class [[nodiscard]] DosError : uint16_t {
+    // clang-format on
     None = 0,
     InvalidFunction = 1,
     FileNotFound = 2,

@@ -63,8 +63,9 @@ std::vector<std::string> PathLines(const std::string& path) {
 // only an empty one is said to have no files. The old name must not stay
 // behind to be joined to the new path.
 void ReportNoFiles(Machine& pc, const std::string& path, ToolkitError errorCode) {
-    std::vector<std::string> lines = {errorCode == ToolkitError::None ? " No files found in"
-                                                     : " The files could not be listed in"};
+    std::vector<std::string> lines = {errorCode == ToolkitError::None
+                                          ? " No files found in"
+                                          : " The files could not be listed in"};
     for (std::string& line : PathLines(path))
         lines.push_back(std::move(line));
     if (errorCode != ToolkitError::None) {

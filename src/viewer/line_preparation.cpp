@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "screen/console.h"
 #include "viewer/string_helpers.h"
 #include "viewer/utf8_line.h"

@@ -1,7 +1,7 @@
 #include "viewer/paging.h"
 
-#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "viewer/line_preparation.h"
 #include "viewer/string_helpers.h"
 #include "viewer/text_detection.h"

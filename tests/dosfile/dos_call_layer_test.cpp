@@ -6,9 +6,9 @@
 
 #include "dosfile/directory_queries.h"
 #include "dosfile/dos_call_layer.h"
-#include "dosfile/toolkit_error.h"
 #include "dosfile/error_mapping.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "headless/headless_host.h"
 #include "headless/screen_picture.h"
 #include "platform/dos_file_system.h"

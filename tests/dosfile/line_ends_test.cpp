@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "temp_tree.h"
@@ -132,7 +132,7 @@ TEST_F(LineEnds, APendingReadFaultIsRaisedThoughTheBytesAreBuffered) {
     pc.machine.Files().InjectReadFault();
     EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "");
     EXPECT_EQ(DosErrorCode(pc.machine), ToolkitError{57});  // device error
-    EXPECT_EQ(buffer, before);                // nothing was read
+    EXPECT_EQ(buffer, before);                              // nothing was read
     EXPECT_EQ(FilePosition(pc.machine, handle), 12);
     EXPECT_EQ(ReadLine(pc.machine, handle, buffer), "second");
     CloseFile(pc.machine, handle);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dosfile/toolkit_error.h"
 #include "dosfile/line_reader.h"
+#include "dosfile/toolkit_error.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "temp_tree.h"
