@@ -1,6 +1,7 @@
 #include "dosfile/block_reader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "dosfile/dos_call_layer.h"
 #include "dosfile/error_mapping.h"
@@ -45,6 +46,12 @@ int64_t ReadBlock(Machine& pc, int16_t handle, std::span<uint8_t> into) {
         if (read->value < want) break;
     }
     return static_cast<int64_t>(done);
+}
+
+FileData DataAhead(Machine& pc, int16_t handle, int64_t offset) {
+    const auto data = pc.Files().DataFrom(static_cast<uint16_t>(handle), offset);
+    if (!data.Ok()) return {offset, std::numeric_limits<int64_t>::max()};
+    return data.value;
 }
 
 int64_t BufferedBytesAhead(Machine& pc, int16_t handle) {

@@ -49,6 +49,16 @@ public:
         tabsTo_ = open.scannedTo;
         openTab_ = tab;
     }
+    // The bytes from End() to to are zeros, known without reading them (a
+    // hole of a sparse file): they go into the line open there, which holds
+    // no line end in them. Not while a CR ends what was read: the byte after
+    // it settles where its line ends.
+    void PassZeros(int64_t to, FileText text) {
+        LineScanner::OpenLine open = scanner_->Open();
+        open.scannedTo = to;
+        open.seen.hasZero = true;
+        ResumeWith(open, text, openTab_);
+    }
     void Forget() {
         scanner_.reset();
         length_ = 0;

@@ -234,7 +234,19 @@ IndexAdvance FileIndex::ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes
     Sink sink(*this, pc, v);
     for (int64_t read = 0; read < reads; ++read) {
         const int64_t end = scan.End();
-        std::span<uint8_t> room = scan.RoomForRead(readBytes);
+        // A hole holds no line end: its zeros go into the line open there,
+        // unread, and the unit ends after it (End then lends the side
+        // processors the data beyond). Reads stop where the next one begins.
+        const FileData data = DataAhead(pc, v.Handle, end);
+        const bool crPending = scan.Scanner().Open().crPending;
+        if (data.from > end && !crPending) {
+            scan.PassZeros(data.from, v.Text);
+            if (progress != nullptr) progress->Update(scan.End());
+            return IndexAdvance::NewLines;
+        }
+        // (The byte after a CR, in a hole, is read: it settles the line end.)
+        const int64_t most = data.from > end ? 1 : std::min<int64_t>(readBytes, data.to - end);
+        std::span<uint8_t> room = scan.RoomForRead(static_cast<size_t>(most));
         // Keys and lines read the usual way move the file's position.
         SeekFile(pc, v.Handle, end);
         if (DosErrorFlag(pc) != 0) {
@@ -293,10 +305,14 @@ void FileIndex::IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
 bool FileIndex::IndexToEnd(Machine& pc, ViewerState& v) {
     if (complete_) return true;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
-    IndexSideBySide(pc, v, progress, std::numeric_limits<int64_t>::max());
-    // More than one pass only when the file changed under the scan.
-    while (!complete_ && !readFailed_)
+    // A pass over the data up to the next hole, on the side processors and
+    // then a block at a time; more than one only when the file has holes or
+    // changed under the scan.
+    while (!complete_ && !readFailed_) {
+        IndexSideBySide(pc, v, progress, std::numeric_limits<int64_t>::max());
+        if (complete_ || readFailed_) break;
         ScanBlocks(pc, v, kBlockBytes, std::numeric_limits<int64_t>::max(), &progress);
+    }
     return complete_;
 }
 

@@ -348,7 +348,10 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockS
     // Whole segments that end before the file does: the indexer's own way
     // then finishes the file, whose end it knows how to take.
     const int64_t from = place->End();
-    const int64_t count = (size.value - from - 1) / sizes.segmentBytes;
+    // Only the data up to the next hole: the indexer passes a hole unread.
+    const FileData data = reader->DataFrom(from);
+    if (data.from > from) return;
+    const int64_t count = (std::min(size.value, data.to) - from - 1) / sizes.segmentBytes;
     if (count < kFewestSegments) return;
     const auto startOf = [&](int64_t k) { return from + k * sizes.segmentBytes; };
     SegmentCount& counted = pc.State<SegmentSizes>().last;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,14 +51,21 @@ TEST_F(TerminalGone, AtTheMenu) {
 }
 
 TEST_F(TerminalGone, InTheViewerDuringEnd) {
-    // A few lines, then a terabyte of a hole: End reads on for seconds, long
-    // enough to show its progress box on any machine, on no disk at all.
-    {
-        std::ofstream out(docs.Root() / "LINES.TXT", std::ios::binary);
-        out << "first line\nsecond line\n";
-    }
-    std::filesystem::resize_file(docs.Root() / "LINES.TXT", uint64_t{1} << 40);
-    PtySession session(Options(), PtyParent::HangupIgnoringShell);
+    // 128 MiB of lines on a slow disk (every read 20 ms): End reads on for
+    // seconds, long enough to show its progress box on any machine.
+    std::string line(63, 'x');
+    line += '\n';
+    std::string lines;
+    for (int k = 0; k < (128 << 20) / 64; ++k)
+        lines += line;
+    orvante::testing::WriteFile(docs.Root() / "LINES.TXT", lines);
+    PtyOptions options = Options();
+    options.environment.push_back(std::string("LD_PRELOAD=") + ORVANTE_SLOW_READS);
+    // (A sanitizer's runtime would otherwise want to be loaded first.)
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                  ":verify_asan_link_order=0");
+    PtySession session(options, PtyParent::HangupIgnoringShell);
     FromSplashToMenu(session);
     SelectTheOnlyFile(session);
     session.Type(std::string(kDown) + std::string(kEnter));  // "View File On Screen"
