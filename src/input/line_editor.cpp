@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/dos_upper_case.h"
 #include "platform/machine.h"
 #include "platform/scan_codes.h"
 #include "screen/direct_video.h"
@@ -15,7 +16,7 @@ constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kBackspace = 8;
 
 uint8_t Fold(const LineEditorState& s, uint8_t ch) {
-    return s.UpperCase == 1 && ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+    return s.UpperCase == 1 ? static_cast<uint8_t>(DosUpper(static_cast<char>(ch))) : ch;
 }
 
 bool NumericCharacter(uint8_t ch) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos_file_system.h"
+#include "platform/dos_upper_case.h"
 #include "platform/machine.h"
 #include "platform/printer_device.h"
 #include "platform/utf8.h"
@@ -38,14 +39,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
 }
 
 enum class Answer { Abort, Retry, Fail };
@@ -153,7 +146,7 @@ private:
 };
 
 char DriveOf(Machine& pc, std::string_view path) {
-    if (path.size() >= 2 && path[1] == ':') return Upper(path.substr(0, 1))[0];
+    if (path.size() >= 2 && path[1] == ':') return DosUpper(path.substr(0, 1))[0];
     return static_cast<char>('A' + pc.Files().GetCurrentDrive());
 }
 
@@ -261,14 +254,14 @@ uint8_t RunCommandInterpreter(Machine& pc, std::string_view tail) {
     size_t wordEnd = 0;
     while (wordEnd < command.size() && !IsBlank(command[wordEnd]))
         ++wordEnd;
-    if (Upper(command.substr(0, wordEnd)) == "COPY") {
+    if (DosUpper(command.substr(0, wordEnd)) == "COPY") {
         // copy FILE prn: the destination is the last word, the file all that
         // comes before it.
         const std::string_view arguments = Trim(command.substr(wordEnd));
         size_t lastStart = arguments.size();
         while (lastStart > 0 && !IsBlank(arguments[lastStart - 1]))
             --lastStart;
-        const std::string destination = Upper(arguments.substr(lastStart));
+        const std::string destination = DosUpper(arguments.substr(lastStart));
         const std::string_view source = Trim(arguments.substr(0, lastStart));
         if (!source.empty() && (destination == "PRN" || destination == "PRN:")) {
             CopyToPrinter(pc, source);

@@ -2,24 +2,17 @@
 
 #include <utility>
 
+#include "platform/dos_upper_case.h"
 #include "platform/machine.h"
 
 namespace orvante {
 
 namespace {
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 // One spelling per program file: upper case, backslashes, drive C: when none
 // is given.
 std::string ProgramKey(std::string_view path) {
-    std::string key = UpperCase(path);
+    std::string key = DosUpper(path);
     for (char& c : key) {
         if (c == '/') c = '\\';
     }
@@ -48,17 +41,17 @@ void DosKernel::WriteString(std::string_view text) {
 }
 
 std::optional<std::string> DosKernel::GetEnvironment(std::string_view name) const {
-    auto found = environment_.find(UpperCase(name));
+    auto found = environment_.find(DosUpper(name));
     if (found == environment_.end()) return std::nullopt;
     return found->second;
 }
 
 void DosKernel::SetEnvironment(std::string_view name, std::string_view value) {
-    environment_[UpperCase(name)] = std::string(value);
+    environment_[DosUpper(name)] = std::string(value);
 }
 
 void DosKernel::RemoveEnvironment(std::string_view name) {
-    environment_.erase(UpperCase(name));
+    environment_.erase(DosUpper(name));
 }
 
 void DosKernel::RegisterProgram(std::string_view path, DosProgram program) {

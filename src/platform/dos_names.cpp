@@ -9,17 +9,6 @@
 
 namespace orvante {
 
-char DosUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-std::string DosUpper(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        c = DosUpper(c);
-    return out;
-}
-
 bool DosNamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

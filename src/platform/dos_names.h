@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_upper_case.h"
+
 namespace orvante {
 
 // DOS's rules for file names: the 8.3 form, the 11-character blank-padded
@@ -13,8 +15,6 @@ namespace orvante {
 
 using ElevenCharacterName = std::array<char, 11>;
 
-char DosUpper(char c);
-std::string DosUpper(std::string_view name);
 bool DosNamesEqual(std::string_view a, std::string_view b);  // without regard to case
 // A character DOS allows in a file name (letters, digits, the punctuation DOS
 // lists, and bytes 128 and above).

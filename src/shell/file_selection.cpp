@@ -12,6 +12,7 @@
 #include "dosfile/directory_queries.h"
 #include "dosfile/toolkit_error.h"
 #include "input/file_list_picker.h"
+#include "platform/dos_upper_case.h"
 #include "screen/console.h"
 #include "screen/output_primitives.h"
 #include "shell/commands.h"
@@ -28,13 +29,6 @@ constexpr size_t kNameWidth = 12;
 // What one line of a message box holds, after its leading blank.
 constexpr size_t kMessageWidth = 37;
 constexpr size_t kMostPathLines = 3;
-
-std::string UpperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // The typed directory as DOS shows a path: backslashes throughout, and a
 // host path from the root (a slash first) on drive C:, which is the host's
@@ -105,7 +99,7 @@ void AskFileSpecification(Machine& pc) {
     std::string typed;
     InputLine(pc, typed);
     // The typed directory always gets its backslash, even when it has one.
-    Shell(pc).CurrentPath = typed.empty() ? DefaultPath : UpperCase(DosFormOf(typed) + "\\");
+    Shell(pc).CurrentPath = typed.empty() ? DefaultPath : DosUpper(DosFormOf(typed) + "\\");
 }
 
 void SelectFile(Machine& pc) {

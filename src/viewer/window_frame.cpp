@@ -3,6 +3,7 @@
 #include <span>
 
 #include "dosfile/line_reader.h"
+#include "platform/dos_upper_case.h"
 #include "screen/console.h"
 #include "screen/output_primitives.h"
 #include "screen/region_save.h"
@@ -22,11 +23,7 @@ const std::string kSearchLabel = "[F3-Search]";
 std::string TrimmedUpper(const std::string& name) {
     const size_t first = name.find_first_not_of(' ');
     if (first == std::string::npos) return {};
-    std::string out = name.substr(first, name.find_last_not_of(' ') - first + 1);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
+    return DosUpper(std::string_view(name).substr(first, name.find_last_not_of(' ') - first + 1));
 }
 
 std::span<int16_t> SavedCells(ViewerState& v) {

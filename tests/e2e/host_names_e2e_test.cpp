@@ -90,7 +90,7 @@ TEST_F(HostNamesE2e, UtfEightNamesAreListedViewedAndPrintedByTheirPcNames) {
         BackToTheMenu();
         View(chosen[i][1]);
         // The title, in the viewer's capitals, with the same glyphs.
-        const std::string title = i == 0 ? "\\RéSUMé.TXT ]" : "\\___~1.TXT ]";
+        const std::string title = i == 0 ? "\\RÉSUMÉ.TXT ]" : "\\___~1.TXT ]";
         EXPECT_TRUE(session->Capture().Contains(title)) << session->Capture().Picture();
         session->SendKeys({"Escape"});
         BackToTheMenu();

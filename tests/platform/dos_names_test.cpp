@@ -146,10 +146,46 @@ TEST(DosHostName, TheEightDotThreeAndAliasRulesApplyToThePcForm) {
         "___~1.TXT",           // one "_" for each character the code page lacks
         "\x92_\x8F~1.TXT",     // Æ and Å kept, Ø replaced
         "CAF_~1.TXT",          // a byte that is not UTF-8
-        "R\x82SUM\x82~1.TXT",  // upper case for a to z; é stays
+        "R\x90SUM\x90~1.TXT",  // in capitals, é too
         "A_B~1",               // a control character DOS does not allow
         "\x92rger.txt"};
     EXPECT_EQ(ShortNamesOf(host), want);
+}
+
+// Capitals by the code page's country table: a letter whose capital the
+// code page holds is upper-cased, in aliases, in matching and in the 8.3
+// forms; ß and the letters without one stay.
+TEST(DosUpperCase, LettersWithACapitalInTheCodePageAreUpperCased) {
+    const std::string small = "abcxyz\x81\x82\x84\x86\x87\x91\x94\xA4";
+    const std::string capital = "ABCXYZ\x9A\x90\x8E\x8F\x80\x92\x99\xA5";
+    EXPECT_EQ(DosUpper(small), capital);
+    EXPECT_EQ(DosUpper(capital), capital);
+    // ß, â, à, è, ô, ÿ, á and the signs have no capital of their own.
+    const std::string stays = "\xE1\x83\x85\x8A\x93\x98\xA0 .~_1\xB0\xFE";
+    EXPECT_EQ(DosUpper(stays), stays);
+    EXPECT_TRUE(DosNamesEqual("\x94L.TXT", "\x99l.txt"));
+    EXPECT_FALSE(DosNamesEqual("\xE1.TXT", "S.TXT"));
+    EXPECT_EQ(ElevenCharacterForm("\x82t\x82.txt"),
+              (ElevenCharacterName{'\x90', 'T', '\x90', ' ', ' ', ' ', ' ', ' ', 'T', 'X', 'T'}));
+}
+
+TEST(DosHostName, AliasesAreInOneCase) {
+    struct Case {
+        const char* host;
+        const char* alias;
+    };
+    const Case cases[] = {
+        {"Größe und Maß.txt",
+         "GR\x99\xE1"
+         "EU~1.TXT"},                          // ö in capitals, ß as it is
+        {"été à.txt", "\x90T\x90\x85~1.TXT"},  // é in capitals, à has none
+        {"ß straße.txt", "\xE1STRA\xE1~1.TXT"},
+        {"öl und wasser.möbel",
+         "\x99LUNDW~1.M\x99"
+         "B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortNamesOf({c.host}), std::vector<std::string>{c.alias}) << c.host;
 }
 
 // A folder's names over several readings, as files come and go.

@@ -113,7 +113,7 @@ TEST_F(HostNames, AFolderTypedInCodePage437) {
     host.Press(kEnter);
     host.Press(kEnter, [](Machine& m) { EXPECT_EQ(RowText(m, 10, 8, 12), "cv.txt      "); });
     SelectFile(pc);
-    EXPECT_EQ(Shell(pc).CurrentPath, "R\x82SUM\x82\\");
+    EXPECT_EQ(Shell(pc).CurrentPath, "R\x90SUM\x90\\");  // é in capitals, as DOS shows it
     EXPECT_EQ(Shell(pc).CurrentFileName, "cv.txt      ");
     View([](Machine& m) { EXPECT_EQ(RowText(m, 4, 3, 10), "curriculum"); });
     Print();
