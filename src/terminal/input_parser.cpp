@@ -7,6 +7,7 @@
 
 #include "platform/character_rom.h"
 #include "platform/scan_codes.h"
+#include "platform/utf8.h"
 
 namespace orvante {
 
@@ -218,13 +219,12 @@ bool IsDigits(std::string_view text) {
 // A character typed as UTF-8 is a key: its code when the code page has it
 // above ASCII, else the placeholder that a viewed file shows for it, so that
 // what is typed into the search box is found where it is shown. The graphic
-// forms of the control codes are not typed as those codes, and neither a C1
-// control nor what is no character (an ASCII one in too many bytes, a
-// surrogate) is a key.
-std::optional<uint8_t> TypedCp437(uint32_t codePoint) {
+// forms of the control codes are not typed as those codes, and a C1 control
+// is no key. (What is no character, an overlong form or a surrogate, the
+// decoder never gives.)
+std::optional<uint8_t> TypedCp437(char32_t codePoint) {
     constexpr uint8_t kPlaceholder = 254;
-    if (codePoint < 0xA0 || (codePoint >= 0xD800 && codePoint < 0xE000) || codePoint > 0x10FFFF)
-        return std::nullopt;
+    if (codePoint < 0xA0) return std::nullopt;
     const auto code = Cp437FromUnicode(codePoint);
     if (!code) return kPlaceholder;
     if (*code >= 128) return code;
@@ -246,7 +246,6 @@ std::vector<InputEvent> InputParser::Expire(uint64_t nowMicros) {
     if (state_ == State::Escape) out.emplace_back(Keystroke{27, scan::kEscape});
     if (state_ == State::Ss3 && sequence_.empty()) out.emplace_back(Ext(24));  // Alt+O
     Reset();
-    utf8Left_ = 0;
     return out;
 }
 
@@ -264,16 +263,14 @@ void InputParser::Byte(uint8_t byte, std::vector<InputEvent>& out) {
             Ground(byte, out);
             return;
         case State::Utf8:
+            // A byte that continues no character starts afresh.
             if ((byte & 0xC0) != 0x80) {
                 Reset();
                 Ground(byte, out);
                 return;
             }
-            codePoint_ = codePoint_ << 6 | (byte & 0x3F);
-            if (--utf8Left_ == 0) {
-                Reset();
-                if (auto code = TypedCp437(codePoint_)) out.emplace_back(Keystroke{*code, 0});
-            }
+            sequence_.push_back(static_cast<char>(byte));
+            TakeUtf8(out);
             return;
         case State::Escape:
             if (byte == '[') {
@@ -354,19 +351,18 @@ void InputParser::Ground(uint8_t byte, std::vector<InputEvent>& out) {
         return;
     }
     // The start of a UTF-8 character; a stray continuation byte is dropped.
-    if ((byte & 0xE0) == 0xC0) {
-        codePoint_ = byte & 0x1F;
-        utf8Left_ = 1;
-    } else if ((byte & 0xF0) == 0xE0) {
-        codePoint_ = byte & 0x0F;
-        utf8Left_ = 2;
-    } else if ((byte & 0xF8) == 0xF0) {
-        codePoint_ = byte & 0x07;
-        utf8Left_ = 3;
-    } else {
-        return;
-    }
     state_ = State::Utf8;
+    sequence_.assign(1, static_cast<char>(byte));
+    TakeUtf8(out);
+}
+
+void InputParser::TakeUtf8(std::vector<InputEvent>& out) {
+    const Utf8Character c =
+        DecodeUtf8(reinterpret_cast<const uint8_t*>(sequence_.data()), sequence_.size());
+    if (c.kind == Utf8Character::Kind::Truncated) return;  // more bytes to come
+    Reset();
+    if (c.kind != Utf8Character::Kind::Valid) return;
+    if (auto code = TypedCp437(c.codePoint)) out.emplace_back(Keystroke{*code, 0});
 }
 
 void InputParser::FinishCsi(uint8_t final, std::vector<InputEvent>& out) {

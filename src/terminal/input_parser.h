@@ -45,6 +45,8 @@ private:
     void Ground(uint8_t byte, std::vector<InputEvent>& out);
     void FinishCsi(uint8_t final, std::vector<InputEvent>& out);
     void FinishSs3(uint8_t final, std::vector<InputEvent>& out);
+    // The UTF-8 character in sequence_, once it is whole (or cannot be).
+    void TakeUtf8(std::vector<InputEvent>& out);
     void Mouse(int code, int column, int row, bool release, std::vector<InputEvent>& out);
     void Reset() {
         state_ = State::Ground;
@@ -54,10 +56,8 @@ private:
     int columns_;
     int rows_;
     State state_ = State::Ground;
-    std::string sequence_;  // bytes of the sequence after its introducer
+    std::string sequence_;  // bytes of the sequence after its introducer, or of a character
     uint64_t lastByteMicros_ = 0;
-    uint32_t codePoint_ = 0;
-    int utf8Left_ = 0;
     uint16_t buttons_ = 0;
     MouseState lastMouse_{};
     bool mouseReported_ = false;

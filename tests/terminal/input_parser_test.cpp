@@ -146,6 +146,10 @@ TEST(InputParserTest, UnknownSequencesAreSwallowedNotTyped) {
         {"a C1 control typed as UTF-8", "\xc2\x85x", {K('x', 45)}},
         {"an ASCII letter in two bytes", "\xc1\x81x", {K('x', 45)}},
         {"a surrogate", "\xed\xa0\x80x", {K('x', 45)}},
+        // An overlong form of a character the code page has is no key either.
+        {"e acute in three bytes", "\xe0\x83\xa9x", {K('x', 45)}},
+        {"a code point past U+10FFFF", "\xf4\x90\x80\x80x", {K('x', 45)}},
+        {"a character cut off by a letter", "\xe2\x82y", {K('y', 21)}},
         {"the glyph of a control code", "\xe2\x98\xbax", {K('x', 45)}},
     };
     for (const auto& c : cases)
