@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "platform/character_rom.h"
 #include "platform/scan_codes.h"
@@ -89,17 +91,18 @@ constexpr std::array<KeyRow, 24> kNamedKeys = {{
     {NamedKey::BackTab, {Ext(scan::kTab), Ext(scan::kTab), Ext(scan::kTab), Ext(scan::kTab)}},
 }};
 
-// CSI n ~ (xterm, tmux, PuTTY, the Linux console; rxvt also ends them in
-// $ ^ @ for Shift, Ctrl and both).
-constexpr std::array<std::pair<int, NamedKey>, 20> kTildeKeys = {{
-    {1, NamedKey::Home},   {2, NamedKey::Insert},   {3, NamedKey::Delete}, {4, NamedKey::End},
-    {5, NamedKey::PageUp}, {6, NamedKey::PageDown}, {7, NamedKey::Home},   {8, NamedKey::End},
-    {11, NamedKey::F1},    {12, NamedKey::F2},      {13, NamedKey::F3},    {14, NamedKey::F4},
-    {15, NamedKey::F5},    {17, NamedKey::F6},      {18, NamedKey::F7},    {19, NamedKey::F8},
-    {20, NamedKey::F9},    {21, NamedKey::F10},     {23, NamedKey::F11},   {24, NamedKey::F12},
+// The keys whose sequences carry a number: CSI n ~ and its kin.
+constexpr std::array<std::pair<std::string_view, NamedKey>, 20> kNumberedKeys = {{
+    {"1", NamedKey::Home}, {"2", NamedKey::Insert}, {"3", NamedKey::Delete},
+    {"4", NamedKey::End},  {"5", NamedKey::PageUp}, {"6", NamedKey::PageDown},
+    {"7", NamedKey::Home}, {"8", NamedKey::End},    {"11", NamedKey::F1},
+    {"12", NamedKey::F2},  {"13", NamedKey::F3},    {"14", NamedKey::F4},
+    {"15", NamedKey::F5},  {"17", NamedKey::F6},    {"18", NamedKey::F7},
+    {"19", NamedKey::F8},  {"20", NamedKey::F9},    {"21", NamedKey::F10},
+    {"23", NamedKey::F11}, {"24", NamedKey::F12},
 }};
 
-// CSI and SS3 sequences that end in a letter (optionally "1;m" before it).
+// The keys whose sequences end in a letter.
 constexpr std::array<std::pair<char, NamedKey>, 12> kLetterKeys = {{
     {'A', NamedKey::Up},
     {'B', NamedKey::Down},
@@ -115,9 +118,70 @@ constexpr std::array<std::pair<char, NamedKey>, 12> kLetterKeys = {{
     {'S', NamedKey::F4},
 }};
 
-// The Linux console's F1 to F5: ESC [ [ A to E.
-constexpr std::array<NamedKey, 5> kLinuxFunctionKeys = {NamedKey::F1, NamedKey::F2, NamedKey::F3,
-                                                        NamedKey::F4, NamedKey::F5};
+// A form of sequence, as the bytes after ESC, one row per form. In a form,
+// `_` stands for the modifier parameter (1 + a bit mask: 1 Shift, 2 Alt, 4
+// Ctrl, 8 Meta), `#` for a key's number and `?` for a key's letter above;
+// the rows are expanded once into every sequence they stand for. A form
+// without `_` gives the key with the row's modifier.
+struct SequenceForm {
+    std::string_view bytes;
+    Modifier modifier = kPlain;
+    NamedKey key = NamedKey::Center;  // for a form with neither `#` nor `?`
+};
+
+constexpr std::array<SequenceForm, 24> kSequenceForms = {{
+    // xterm, tmux, PuTTY, the Linux console: the cursor keys and F1 to F4
+    // in normal and in application mode, and the numbered keys.
+    {"[?"},
+    {"[1;_?"},
+    {"O?"},
+    {"O_?"},  // old xterms: the modifier straight after SS3
+    {"O1;_?"},
+    {"[#~"},
+    {"[#;_~"},
+    {"[Z", kPlain, NamedKey::BackTab},
+    // The Linux console's F1 to F5.
+    {"[[A", kPlain, NamedKey::F1},
+    {"[[B", kPlain, NamedKey::F2},
+    {"[[C", kPlain, NamedKey::F3},
+    {"[[D", kPlain, NamedKey::F4},
+    {"[[E", kPlain, NamedKey::F5},
+    // rxvt: numbered keys ending in $ ^ @ for Shift, Ctrl and both; Shift
+    // and Ctrl with the arrows in lower case.
+    {"[#$", kShift},
+    {"[#^", kCtrl},
+    {"[#@", kCtrl},
+    {"[a", kShift, NamedKey::Up},
+    {"[b", kShift, NamedKey::Down},
+    {"[c", kShift, NamedKey::Right},
+    {"[d", kShift, NamedKey::Left},
+    {"Oa", kCtrl, NamedKey::Up},
+    {"Ob", kCtrl, NamedKey::Down},
+    {"Oc", kCtrl, NamedKey::Right},
+    {"Od", kCtrl, NamedKey::Left},
+}};
+
+// The keypad in application mode, SS3 and a letter: its keys' characters
+// and scan codes.
+constexpr std::array<std::pair<char, Keystroke>, 17> kKeypad = {{
+    {'M', {13, scan::kEnter}},
+    {'j', {'*', 55}},
+    {'k', {'+', 78}},
+    {'l', {',', 83}},
+    {'m', {'-', 74}},
+    {'n', {'.', 83}},
+    {'o', {'/', 53}},
+    {'p', {'0', 82}},
+    {'q', {'1', 79}},
+    {'r', {'2', 80}},
+    {'s', {'3', 81}},
+    {'t', {'4', 75}},
+    {'u', {'5', 76}},
+    {'v', {'6', 77}},
+    {'w', {'7', 71}},
+    {'x', {'8', 72}},
+    {'y', {'9', 73}},
+}};
 
 // Scan codes of the US keyboard for the printable ASCII characters (shifted
 // characters share their key's code), from 20h to 7Eh.
@@ -194,6 +258,65 @@ void EmitNamed(NamedKey key, Modifier modifier, std::vector<InputEvent>& out) {
         if (!(pair == kDropped)) out.emplace_back(pair);
         return;
     }
+}
+
+Keystroke PairOf(NamedKey key, Modifier modifier) {
+    for (const auto& row : kNamedKeys) {
+        if (row.key == key) return row.pairs[modifier];
+    }
+    return kDropped;
+}
+
+// Every sequence the forms stand for, and the keystroke it gives (a zero
+// pair for a key function 00h does not deliver: known, and swallowed).
+using SequenceTable = std::unordered_map<std::string, Keystroke>;
+
+// The form with the placeholder at `at` filled in. Built by appending: g++
+// 12 at -O3 warns (-Wrestrict) on a replace here.
+std::string Filled(std::string_view form, size_t at, std::string_view with) {
+    std::string bytes(form.substr(0, at));
+    bytes += with;
+    bytes += form.substr(at + 1);
+    return bytes;
+}
+
+void ExpandModifier(SequenceTable& table, std::string_view form, NamedKey key, Modifier modifier) {
+    const size_t at = form.find('_');
+    if (at == std::string_view::npos) {
+        table.emplace(std::string(form), PairOf(key, modifier));
+        return;
+    }
+    for (int parameter = 1; parameter <= 16; ++parameter) {
+        table.emplace(Filled(form, at, std::to_string(parameter)),
+                      PairOf(key, ModifierOf(parameter)));
+    }
+}
+
+SequenceTable ExpandForms() {
+    SequenceTable table;
+    for (const SequenceForm& form : kSequenceForms) {
+        const std::string_view f = form.bytes;
+        if (const size_t at = f.find('#'); at != std::string_view::npos) {
+            for (const auto& [number, key] : kNumberedKeys) {
+                ExpandModifier(table, Filled(f, at, number), key, form.modifier);
+            }
+        } else if (const size_t letter = f.find('?'); letter != std::string_view::npos) {
+            for (const auto& [final, key] : kLetterKeys) {
+                ExpandModifier(table, Filled(f, letter, std::string_view(&final, 1)), key,
+                               form.modifier);
+            }
+        } else {
+            ExpandModifier(table, f, form.key, form.modifier);
+        }
+    }
+    for (const auto& [final, pair] : kKeypad)
+        table.emplace(std::string{'O', final}, pair);
+    return table;
+}
+
+const SequenceTable& Sequences() {
+    static const SequenceTable table = ExpandForms();
+    return table;
 }
 
 // The parameters of a CSI sequence: numbers split at ';', empty ones 0.
@@ -296,7 +419,7 @@ void InputParser::Byte(uint8_t byte, std::vector<InputEvent>& out) {
             return;
         case State::LinuxFunction:
             Reset();
-            if (byte >= 'A' && byte <= 'E') EmitNamed(kLinuxFunctionKeys[byte - 'A'], kPlain, out);
+            EmitSequence('[', "[", byte, out);
             return;
         case State::Csi:
         case State::Ss3:
@@ -381,63 +504,22 @@ void InputParser::FinishCsi(uint8_t final, std::vector<InputEvent>& out) {
         Mouse(code, values[1], values[2], (code & 0x63) == 3, out);
         return;
     }
-    if (final == '~' || final == '$' || final == '^' || final == '@') {
-        const auto key = std::find_if(kTildeKeys.begin(), kTildeKeys.end(),
-                                      [&](const auto& entry) { return entry.first == values[0]; });
-        if (key == kTildeKeys.end()) return;
-        Modifier modifier = ModifierOf(values.size() > 1 ? values[1] : 1);
-        if (final == '$') modifier = kShift;
-        if (final == '^' || final == '@') modifier = kCtrl;
-        EmitNamed(key->second, modifier, out);
-        return;
-    }
-    if (final == 'Z') {
-        EmitNamed(NamedKey::BackTab, kPlain, out);
-        return;
-    }
-    // rxvt's Shift+arrows: CSI a to d.
-    if (final >= 'a' && final <= 'd' && body.empty()) {
-        constexpr std::array<NamedKey, 4> arrows = {NamedKey::Up, NamedKey::Down, NamedKey::Right,
-                                                    NamedKey::Left};
-        EmitNamed(arrows[final - 'a'], kShift, out);
-        return;
-    }
-    const auto key = std::find_if(kLetterKeys.begin(), kLetterKeys.end(),
-                                  [&](const auto& entry) { return entry.first == final; });
-    if (key == kLetterKeys.end()) return;  // focus reports, answers, unknown keys
-    EmitNamed(key->second, ModifierOf(values.size() > 1 ? values[1] : 1), out);
+    EmitSequence('[', body, final, out);
 }
 
 void InputParser::FinishSs3(uint8_t final, std::vector<InputEvent>& out) {
     if (!IsDigits(sequence_)) return;
-    const auto values = Parameters(sequence_);
-    // Old xterms put the modifier straight after SS3 (ESC O 5 P), newer ones
-    // as a second parameter.
-    const int parameter = values.size() > 1 ? values[1] : values[0];
-    // rxvt's Ctrl+arrows: SS3 a to d.
-    if (final >= 'a' && final <= 'd') {
-        constexpr std::array<NamedKey, 4> arrows = {NamedKey::Up, NamedKey::Down, NamedKey::Right,
-                                                    NamedKey::Left};
-        EmitNamed(arrows[final - 'a'], kCtrl, out);
-        return;
-    }
-    // The keypad in application mode.
-    if (final == 'M') {
-        out.emplace_back(Keystroke{13, 28});
-        return;
-    }
-    if (final >= 'j' && final <= 'y') {
-        constexpr std::string_view keypad = "*+,-./0123456789";
-        const auto character = static_cast<uint8_t>(keypad[final - 'j']);
-        constexpr std::array<uint8_t, 16> scans = {55, 78, 83, 74, 83, 53, 82, 79,
-                                                   80, 81, 75, 76, 77, 71, 72, 73};
-        out.emplace_back(Keystroke{character, scans[final - 'j']});
-        return;
-    }
-    const auto key = std::find_if(kLetterKeys.begin(), kLetterKeys.end(),
-                                  [&](const auto& entry) { return entry.first == final; });
-    if (key == kLetterKeys.end()) return;
-    EmitNamed(key->second, ModifierOf(parameter), out);
+    EmitSequence('O', sequence_, final, out);
+}
+
+void InputParser::EmitSequence(char introducer, std::string_view body, uint8_t final,
+                               std::vector<InputEvent>& out) {
+    std::string bytes(1, introducer);
+    bytes.append(body);
+    bytes.push_back(static_cast<char>(final));
+    const auto it = Sequences().find(bytes);
+    // Focus reports, answers and keys not in the table are dropped.
+    if (it != Sequences().end() && !(it->second == kDropped)) out.emplace_back(it->second);
 }
 
 void InputParser::Mouse(int code, int column, int row, bool release, std::vector<InputEvent>& out) {

@@ -45,6 +45,9 @@ private:
     void Ground(uint8_t byte, std::vector<InputEvent>& out);
     void FinishCsi(uint8_t final, std::vector<InputEvent>& out);
     void FinishSs3(uint8_t final, std::vector<InputEvent>& out);
+    // The key of a whole sequence, looked up among every form the parser knows.
+    void EmitSequence(char introducer, std::string_view body, uint8_t final,
+                      std::vector<InputEvent>& out);
     // The UTF-8 character in sequence_, once it is whole (or cannot be).
     void TakeUtf8(std::vector<InputEvent>& out);
     void Mouse(int code, int column, int row, bool release, std::vector<InputEvent>& out);

@@ -92,6 +92,8 @@ TEST(InputParserTest, SequencesOfTheCommonTerminalsGiveBiosPairs) {
         {"Alt+F10", "\x1b[21;3~", {X(113)}},
         {"Ctrl+Alt+F1 takes Alt", "\x1b[1;7P", {X(104)}},
         {"old xterm Ctrl+F1", "\x1bO5P", {X(94)}},
+        {"SS3 with parameters Ctrl+F1", "\x1bO1;5P", {X(94)}},
+        {"SS3 with parameters Shift+F4", "\x1bO1;2S", {X(87)}},
         {"Shift+Tab", "\x1b[Z", {X(15)}},
         // tmux and screen, the Linux console, PuTTY
         {"CSI 1~ Home", "\x1b[1~", {X(71)}},
