@@ -3,20 +3,14 @@
 function(orvante_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
-    add_library(orvante_${name} STATIC ${sources})
-    target_include_directories(orvante_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(orvante_${name} PUBLIC ${ARG_DEPENDS})
-    orvante_warnings(orvante_${name})
-  else()
-    # Not written yet: a header-only placeholder keeps the tree building.
-    add_library(orvante_${name} INTERFACE)
-    target_include_directories(orvante_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(orvante_${name} INTERFACE ${ARG_DEPENDS})
-  endif()
+  add_library(orvante_${name} STATIC ${sources})
+  target_include_directories(orvante_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(orvante_${name} PUBLIC ${ARG_DEPENDS})
+  orvante_warnings(orvante_${name})
 endfunction()
 
-# The tests of one subsystem: every *_test.cpp in the folder, one executable.
+# The tests of one subsystem: every source file in the folder (the *_test.cpp
+# files and the helpers they share), one executable.
 function(orvante_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
