@@ -1,7 +1,7 @@
 // The real program started on a file in tmux fills the terminal: 116
 // columns and 33 rows of text on 120 x 40, laid out again when the terminal
-// is resized, and the 80 x 25 menu, centred, after Escape. --classic keeps
-// the 80 x 25 screen.
+// is resized (asking for more room below 80 x 24), and the 80 x 25 menu,
+// centred, after Escape. --classic keeps the 80 x 25 screen.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -76,6 +76,9 @@ TEST_F(WholeTerminalE2e, AStartOnAFileFillsTheTerminalFollowsItAndEscapeShowsThe
     ASSERT_TRUE(session.WaitFor(
         [&](const PaneCapture& c) { return c.Columns() == 100 && TextFrom(c, 34); }, 5s, &seen))
         << seen->Picture();
+    // Smaller than 80 x 24: the request to enlarge it, as without FILE.
+    session.Resize(70, 20);
+    EXPECT_TRUE(session.WaitForText("Please make the terminal", 5s));
     session.Resize(120, 40);
     ASSERT_TRUE(session.WaitFor(
         [&](const PaneCapture& c) { return c.Columns() == 120 && TextFrom(c, 34); }, 5s, &seen))
