@@ -27,11 +27,22 @@ public:
         const uint32_t index = at.Linear() - kBase;
         if (index < kSize) bytes_[index] = value;
     }
+    // A cell's two bytes; the second wraps to the segment's start when the
+    // first is its last byte, as the processor's word access does.
     uint16_t ReadCell(FarPointer at) const {
+        const uint32_t index = at.Linear() - kBase;
+        if (index + 1 < kSize && at.offset != 0xFFFF) [[likely]]
+            return static_cast<uint16_t>(bytes_[index] | bytes_[index + 1] << 8);
         return static_cast<uint16_t>(Read(at) |
                                      (Read(FarPointer{at.segment, uint16_t(at.offset + 1)}) << 8));
     }
     void WriteCell(FarPointer at, uint16_t cell) {
+        const uint32_t index = at.Linear() - kBase;
+        if (index + 1 < kSize && at.offset != 0xFFFF) [[likely]] {
+            bytes_[index] = static_cast<uint8_t>(cell);
+            bytes_[index + 1] = static_cast<uint8_t>(cell >> 8);
+            return;
+        }
         Write(at, static_cast<uint8_t>(cell));
         Write(FarPointer{at.segment, uint16_t(at.offset + 1)}, static_cast<uint8_t>(cell >> 8));
     }

@@ -46,6 +46,25 @@ void AppendRgb(std::string& out, const char* selector, Rgb color) {
 constexpr int kLeastShiftedRows = 4;
 constexpr int kLongestBridge = 6;
 
+// The UTF-8 of every code, made once: a frame of a large text mode has
+// thousands of cells.
+struct Glyph {
+    std::array<char, 4> bytes{};
+    size_t length = 0;
+};
+void AppendGlyph(std::string& out, uint8_t code) {
+    static const std::array<Glyph, 256> glyphs = [] {
+        std::array<Glyph, 256> table{};
+        for (unsigned c = 0; c < 256; ++c) {
+            const std::string utf8 = Cp437ToUtf8(static_cast<uint8_t>(c));
+            table[c].length = std::min(utf8.size(), table[c].bytes.size());
+            std::copy_n(utf8.begin(), table[c].length, table[c].bytes.begin());
+        }
+        return table;
+    }();
+    out.append(glyphs[code].bytes.data(), glyphs[code].length);
+}
+
 // The request to enlarge the terminal, in the pieces a line may break between:
 // a size stays whole.
 constexpr std::array<std::string_view, 10> kTooSmallWords = {
@@ -248,14 +267,14 @@ std::string ScreenWriter::Render(const ScreenImage& image) {
                         image.cells[index - static_cast<size_t>(column - c)] >> 8 == attribute_;
                 if (bridge) {
                     for (int c = column_ - left; c < column; ++c)
-                        out += Cp437ToUtf8(static_cast<uint8_t>(
-                            image.cells[index - static_cast<size_t>(column - c)]));
+                        AppendGlyph(out, static_cast<uint8_t>(
+                                             image.cells[index - static_cast<size_t>(column - c)]));
                     column_ = left + column;
                 }
             }
             MoveTo(out, top + row, left + column);
             SetAttribute(out, static_cast<uint8_t>(cell >> 8));
-            out += Cp437ToUtf8(static_cast<uint8_t>(cell));
+            AppendGlyph(out, static_cast<uint8_t>(cell));
             // At the terminal's last column the cursor waits to wrap; where
             // it is then differs between terminals.
             if (left + column + 1 >= terminalColumns_) {
