@@ -6,7 +6,9 @@
 #include "dosfile/line_reader.h"
 #include "dosfile/toolkit_error.h"
 #include "screen/console.h"
+#include "viewer/sequence_walk.h"
 #include "viewer/string_helpers.h"
+#include "viewer/styled_line.h"
 #include "viewer/utf8_line.h"
 #include "viewer/viewer_state.h"
 
@@ -78,7 +80,22 @@ std::string ExpandTabs(std::string text, int16_t tabWidth) {
     return work;
 }
 
-void PrepareLine(std::string& line, int16_t filter, FileText text) {
+void PrepareLine(std::string& line, int16_t filter, FileText text,
+                 std::vector<CellStyle>* styles) {
+    if (HoldsSequences(line)) {
+        PrepareStyledLine(line, filter, text, styles);
+        return;
+    }
+    if (styles != nullptr) styles->clear();
+    PrepareCharacters(line, filter, text);
+}
+
+int32_t PreparedLength(std::string_view raw, FileText text) {
+    if (HoldsSequences(raw)) return PreparedStyledLength(raw, text);
+    return PreparedCharactersLength(raw, text);
+}
+
+void PrepareCharacters(std::string& line, int16_t filter, FileText text) {
     if (line.empty()) return;
     if (text == FileText::Utf8) {
         PrepareUtf8Line(line, filter);
@@ -94,7 +111,7 @@ void PrepareLine(std::string& line, int16_t filter, FileText text) {
     }
 }
 
-int32_t PreparedLength(std::string_view raw, FileText text) {
+int32_t PreparedCharactersLength(std::string_view raw, FileText text) {
     if (text == FileText::Utf8) return PreparedUtf8Length(raw);
     if (std::memchr(raw.data(), '\t', raw.size()) == nullptr) {
         return static_cast<int32_t>(std::min<size_t>(raw.size(), kMaxPreparedLength));

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dosfile/toolkit_error.h"
+#include "viewer/cell_style.h"
 #include "viewer/long_lines.h"
 
 namespace orvante {
@@ -49,11 +51,20 @@ std::string ExpandTabs(std::string text, int16_t tabWidth);
 // kMaxPreparedLength, and with filter nonzero bit 7 cleared and every
 // control character shown as a blank (tabs first, so a tab always becomes
 // blanks while a tab with bit 7 set becomes one blank). A UTF-8 line is
-// taken a character at a time instead (utf8_line.h).
-void PrepareLine(std::string& line, int16_t filter, FileText text);
+// taken a character at a time instead (utf8_line.h). A line with terminal
+// sequences or overstrike is prepared from the characters it shows
+// (styled_line.h), and styles, when given, gets the style of each of its
+// cells; it is left empty for a line that shows in the window's colours.
+void PrepareLine(std::string& line, int16_t filter, FileText text,
+                 std::vector<CellStyle>* styles = nullptr);
 
 // The length PrepareLine would give the raw line, without building it.
 int32_t PreparedLength(std::string_view raw, FileText text);
+
+// PrepareLine and PreparedLength for text taken as characters as it
+// stands, with no sequences looked for.
+void PrepareCharacters(std::string& line, int16_t filter, FileText text);
+int32_t PreparedCharactersLength(std::string_view raw, FileText text);
 
 // Stops the viewer with code 14 when string space is below the reserve.
 void StringSpaceGuard(Machine& pc);

@@ -24,8 +24,21 @@ bool ReadEnded(const LineRead& read) {
 
 void PrepareRow(ViewerState& v, int16_t row) {
     std::string& line = v.WindowLines[static_cast<size_t>(row)];
-    PrepareLine(line, v.Filter, v.Text);
+    PrepareLine(line, v.Filter, v.Text, &v.WindowStyles[static_cast<size_t>(row)]);
     v.Index.RaiseLongestLine(StringLength(line));
+}
+
+// The rows' styles move with their lines (ArrayRotateUp and ArrayRotateDown
+// on the rows 1 to Height).
+void RotateStylesUp(ViewerState& v) {
+    for (int16_t row = 1; row < v.Height; ++row)
+        v.WindowStyles[static_cast<size_t>(row)].swap(v.WindowStyles[static_cast<size_t>(row) + 1]);
+}
+void RotateStylesDown(ViewerState& v) {
+    if (v.Height < 2) return;
+    for (int16_t row = v.Height; row > 1; --row)
+        v.WindowStyles[static_cast<size_t>(row)].swap(v.WindowStyles[static_cast<size_t>(row) - 1]);
+    v.WindowStyles[1].swap(v.WorkStyles);
 }
 
 // Reads line NextLine into a row, records where the line after it starts and
@@ -142,6 +155,7 @@ void ShowLinesFrom(Machine& pc, ViewerState& v, int64_t top) {
             ReadNextLineInto(pc, v, row);
         } else {
             v.WindowLines[static_cast<size_t>(row)].clear();
+            v.WindowStyles[static_cast<size_t>(row)].clear();
             ++v.NextLine;
         }
     }
@@ -156,6 +170,7 @@ void ShowLastPage(Machine& pc, ViewerState& v) {
 void LineDown(Machine& pc, ViewerState& v) {
     if (!LineFollowsWindow(pc, v)) return;
     ArrayRotateUp(std::span<std::string>(v.WindowLines).subspan(1), v.Height - 1);
+    RotateStylesUp(v);
     v.Index.RaiseIndexedCount(v.NextLine);
     ReadNextLineInto(pc, v, v.Height);
 }
@@ -165,9 +180,10 @@ void LineUp(Machine& pc, ViewerState& v) {
     --v.NextLine;
     SeekToLine(pc, v, v.NextLine - v.Height);
     ReadWholeLine(pc, v, v.WorkLine, GuardFirstPiece::No, SpanOf(v, v.NextLine - v.Height));
-    PrepareLine(v.WorkLine, v.Filter, v.Text);
+    PrepareLine(v.WorkLine, v.Filter, v.Text, &v.WorkStyles);
     v.Index.RaiseLongestLine(StringLength(v.WorkLine));
     ArrayRotateDown(std::span<std::string>(v.WindowLines).subspan(1), v.WorkLine, v.Height - 1);
+    RotateStylesDown(v);
 }
 
 void PageDown(Machine& pc, ViewerState& v) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/cell_style.h"
 #include "viewer/file_index.h"
 #include "viewer/line_preparation.h"
 
@@ -33,13 +34,17 @@ struct ViewerState {
     // How the open file's bytes are shown, decided when it was opened.
     FileText Text = FileText::Bytes;
 
-    // Elements 1 to Height: the prepared text of the text rows (0 unused).
+    // Elements 1 to Height: the prepared text of the text rows (0 unused),
+    // and beside it the style of each cell of a row whose line sets colours
+    // (empty for a row in the window's own).
     std::vector<std::string> WindowLines;
+    std::vector<std::vector<CellStyle>> WindowStyles;
     // The cells under the frame, from element 1; empty when none are saved.
     std::vector<int16_t> WindowSave;
     std::string TopBorder;
     std::string ReadBuffer;  // the 82 bytes lent to ReadLine
     std::string WorkLine;    // Up's new top line
+    std::vector<CellStyle> WorkStyles;
 
     // Where each line starts, as far as the file has been read, how far
     // the indexer has come and the longest line read (IndexedCount,
@@ -72,6 +77,11 @@ struct ViewerState {
 
     int16_t FrameBottom() const { return static_cast<int16_t>(FrameRow + Height + 1); }
     int16_t FrameRight() const { return static_cast<int16_t>(FrameColumn + Width + 1); }
+    // Rows 1 to height, empty: the lines and their styles.
+    void EmptyRows(int16_t height) {
+        WindowLines.assign(static_cast<size_t>(height) + 1, std::string());
+        WindowStyles.assign(static_cast<size_t>(height) + 1, {});
+    }
     // The line shown on text row 1.
     int64_t TopLine() const { return NextLine - Height < 1 ? 1 : NextLine - Height; }
 };

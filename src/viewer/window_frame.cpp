@@ -1,5 +1,6 @@
 #include "viewer/window_frame.h"
 
+#include <algorithm>
 #include <span>
 
 #include "dosfile/line_reader.h"
@@ -7,6 +8,7 @@
 #include "screen/console.h"
 #include "screen/output_primitives.h"
 #include "screen/region_save.h"
+#include "viewer/cell_style.h"
 #include "viewer/line_preparation.h"
 #include "viewer/scroll_bars.h"
 #include "viewer/search_state.h"
@@ -28,6 +30,31 @@ std::string TrimmedUpper(const std::string& name) {
 
 std::span<int16_t> SavedCells(ViewerState& v) {
     return std::span<int16_t>(v.WindowSave).subspan(1);
+}
+
+// The colours of the rows whose lines set them, over attr, a run of
+// cells of one attribute at a time, as far as the window shows them.
+void PaintRowStyles(Machine& pc, const ViewerState& v, int16_t attr) {
+    const auto windowAttr = static_cast<uint8_t>(attr);
+    for (int16_t row = 1; row <= v.Height && static_cast<size_t>(row) < v.WindowStyles.size();
+         ++row) {
+        const std::vector<CellStyle>& styles = v.WindowStyles[static_cast<size_t>(row)];
+        const auto first = static_cast<size_t>(v.LeftColumn - 1);
+        const size_t end = std::min(styles.size(), first + static_cast<size_t>(v.Width));
+        const auto screenRow = static_cast<int16_t>(v.FrameRow + row);
+        for (size_t c = first; c < end;) {
+            const uint8_t cellAttr = CellAttribute(styles[c], windowAttr);
+            size_t runEnd = c + 1;
+            while (runEnd < end && CellAttribute(styles[runEnd], windowAttr) == cellAttr)
+                ++runEnd;
+            if (cellAttr != windowAttr) {
+                const auto column = static_cast<int16_t>(v.FrameColumn + 1 + (c - first));
+                PaintRegionRaw(pc, screenRow, column, screenRow,
+                               static_cast<int16_t>(column + (runEnd - c) - 1), cellAttr);
+            }
+            c = runEnd;
+        }
+    }
 }
 
 }  // namespace
@@ -58,7 +85,7 @@ void SetUpWindow(Machine& pc, ViewerState& v, std::string& fileName, int16_t wid
     v.Height = height;
     v.Filter = filter;
     v.ReadBuffer.assign(kReadBufferLength, ' ');
-    v.WindowLines.assign(static_cast<size_t>(height) + 1, std::string());
+    v.EmptyRows(height);
     v.Index.Clear();
     v.FrameRow = CursorRow(pc);
     v.FrameColumn = CursorColumn(pc);
@@ -90,6 +117,8 @@ void RedrawText(Machine& pc, ViewerState& v, int16_t& attr) {
     Locate(pc, static_cast<int16_t>(v.FrameRow + 1), static_cast<int16_t>(v.FrameColumn + 1));
     PrintLineArray(pc, std::span<const std::string>(v.WindowLines).subspan(1), v.Height,
                    static_cast<int16_t>(v.LeftColumn), v.Width, attr);
+    // Characters only (after a search's highlight) keep the colours too.
+    if (static_cast<uint8_t>(attr) != kKeepAttribute) PaintRowStyles(pc, v, attr);
     attr = v.TextAttr;
 }
 
@@ -100,6 +129,8 @@ void CloseWindow(Machine& pc, ViewerState& v) {
     }
     v.Index.Clear();
     v.WindowLines = {};
+    v.WindowStyles = {};
+    v.WorkStyles = {};
     v.WindowSave = {};
     v.TopBorder = {};
     v.WorkLine = {};

@@ -41,7 +41,7 @@ void ResizeWindow(Machine& pc, const std::string& fileName, int16_t width, int16
 
     v.Width = width;
     v.Height = height;
-    v.WindowLines.assign(static_cast<size_t>(height) + 1, std::string());
+    v.EmptyRows(height);
     v.FrameRow = CursorRow(pc);
     v.FrameColumn = CursorColumn(pc);
     const int16_t cells =
