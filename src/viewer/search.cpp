@@ -19,7 +19,10 @@
 #include "viewer/search_dialog.h"
 #include "viewer/search_sieve.h"
 #include "viewer/search_state.h"
+#include "viewer/sequence_walk.h"
+#include "viewer/shown_block.h"
 #include "viewer/string_helpers.h"
+#include "viewer/styled_line.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
 
@@ -93,7 +96,8 @@ public:
         // The reader drops a Ctrl-Z at the end of each piece of a line, which
         // can bring two characters together: such a line is read the usual way.
         if (NextCtrlZ(f) < t) return true;
-        return NextRun(f) + sieve_.RunLength() <= t;
+        const size_t run = NextRun(f);
+        return run < t && RunEnd(run) <= t;
     }
 
     // Passes over the lines from k on that cannot hold the text, as far as
@@ -126,9 +130,7 @@ public:
             if (j < k) return k;
             if (j >= last) return last;
             if (j != k && !InView(j, f, t)) return j;
-            if (isCtrlZ ||
-                where + static_cast<int64_t>(sieve_.RunLength()) <= base_ + static_cast<int64_t>(t))
-                return j;
+            if (isCtrlZ || RunEnd(at) <= t) return j;
             // The run goes on past the line's end: look again after it.
             k = j;
             lookFrom = where + 1;
@@ -152,11 +154,17 @@ private:
         }
     };
 
+    // In bytes with sequences the run is looked for in what they show.
     size_t NextRun(size_t f) {
         return run_.From(f, [&](size_t at) {
+            if (shown_.Holds()) return shown_.FindRun(sieve_, at);
             return sieve_.FindRun(reinterpret_cast<const char*>(data_),
                                   static_cast<size_t>(length_), at);
         });
+    }
+    // Just past the bytes of the run found at at.
+    size_t RunEnd(size_t at) const {
+        return shown_.Holds() ? shown_.RunEnd(at, sieve_.RunLength()) : at + sieve_.RunLength();
     }
     size_t NextCtrlZ(size_t f) {
         const auto n = static_cast<size_t>(length_);
@@ -236,10 +244,14 @@ private:
             SeekFile(pc_, v_.Handle, from);
             const auto want = static_cast<size_t>(std::min<int64_t>(until - from, kBlockBytes));
             const int64_t got = ReadBlock(pc_, v_.Handle, std::span<uint8_t>(block_.data(), want));
-            if (got <= 0) return;
+            if (got <= 0) {
+                shown_.Take(data_, 0, v_.Text);
+                return;
+            }
             length_ = got;
         }
         hasCtrlZ_ = std::memchr(data_, kCtrlZ, static_cast<size_t>(length_)) != nullptr;
+        shown_.Take(data_, static_cast<size_t>(length_), v_.Text);
     }
 
     Machine& pc_;
@@ -252,6 +264,8 @@ private:
     int64_t base_ = 0;    // the file offset of data_[0]
     int64_t length_ = 0;  // the bytes there
     bool hasCtrlZ_ = false;
+    // What the bytes show, when they hold sequences.
+    ShownBlock shown_;
     // Where in the bytes the run lies next, and a Ctrl-Z.
     Found run_, ctrlZ_;
     // The line after the last one asked for, and its start's offset.
@@ -278,7 +292,15 @@ void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSi
     if (!index.Known(s.SearchLine)) return;
     SeekFile(pc, v.Handle, index.Offset(s.SearchLine));
     ReadWholeLine(pc, v, s.ReadText, GuardFirstPiece::No, SpanOf(v, s.SearchLine));
-    if (!sieve.MayHold(s.ReadText)) return;
+    if (HoldsSequences(s.ReadText)) {
+        // What the line shows, not its sequences, is searched.
+        ShownBytes(s.ReadText, v.Text, s.SearchLineText);
+        const bool mayHold = sieve.MayHold(s.SearchLineText);
+        s.SearchLineText.clear();
+        if (!mayHold) return;
+    } else if (!sieve.MayHold(s.ReadText)) {
+        return;
+    }
     PrepareLine(s.ReadText, v.Filter, v.Text);
     UpperCaseInto(s.ReadText, s.SearchLineText, v.Text);
 }
