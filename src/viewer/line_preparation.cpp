@@ -21,14 +21,20 @@ const std::string kTab(1, '\t');
 // is kept of the prepared line. A character is a byte, or in a UTF-8 file the
 // byte that begins it and the continuation bytes after it, three at most (a
 // stray one joins the one before, which keeps a little more, never less).
+//
+// A line whose kept part holds terminal sequences or overstrike shows fewer
+// characters than its bytes hold: it keeps kSequenceRoom times as many, room
+// for the bytes its sequences take.
 class KeptPart {
 public:
+    explicit KeptPart(int32_t characters = kMaxPreparedLength) : limit_(characters) {}
+    void Widen() { limit_ = kMaxPreparedLength * kSequenceRoom; }
+
     // How many of the piece's bytes, which follow those taken before, the
     // kept part takes.
     size_t Take(std::string_view piece, FileText text) {
         if (text != FileText::Utf8) {
-            const size_t room =
-                std::min(piece.size(), static_cast<size_t>(kMaxPreparedLength - characters_));
+            const size_t room = std::min(piece.size(), static_cast<size_t>(limit_ - characters_));
             characters_ += static_cast<int32_t>(room);
             return room;
         }
@@ -38,7 +44,7 @@ public:
                 ++continuations_;
                 continue;
             }
-            if (characters_ == kMaxPreparedLength) return at;
+            if (characters_ == limit_) return at;
             ++characters_;
             continuations_ = 0;
         }
@@ -46,6 +52,7 @@ public:
     }
 
 private:
+    int32_t limit_;
     int32_t characters_ = 0;
     int32_t continuations_ = 0;  // after the last character's first byte
 };
@@ -80,8 +87,7 @@ std::string ExpandTabs(std::string text, int16_t tabWidth) {
     return work;
 }
 
-void PrepareLine(std::string& line, int16_t filter, FileText text,
-                 std::vector<CellStyle>* styles) {
+void PrepareLine(std::string& line, int16_t filter, FileText text, std::vector<CellStyle>* styles) {
     if (HoldsSequences(line)) {
         PrepareStyledLine(line, filter, text, styles);
         return;
@@ -91,8 +97,17 @@ void PrepareLine(std::string& line, int16_t filter, FileText text,
 }
 
 int32_t PreparedLength(std::string_view raw, FileText text) {
-    if (HoldsSequences(raw)) return PreparedStyledLength(raw, text);
-    return PreparedCharactersLength(raw, text);
+    // Measured on what ReadWholeLine keeps of the line.
+    const size_t plain = KeptPart().Take(raw, text);
+    if (!HoldsSequences(raw.substr(0, plain))) return PreparedCharactersLength(raw, text);
+    KeptPart wide;
+    wide.Widen();
+    const size_t length = wide.Take(raw, text);
+    if (length == raw.size()) return PreparedStyledLength(raw, text);
+    std::string kept(raw.substr(0, length));
+    if (kept.find('\t') == std::string::npos && raw.find('\t', length) != std::string_view::npos)
+        kept.push_back('\t');
+    return PreparedStyledLength(kept, text);
 }
 
 void PrepareCharacters(std::string& line, int16_t filter, FileText text) {
@@ -137,6 +152,7 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
                        LineSpan span) {
     line.clear();
     KeptPart kept;
+    bool widened = false;
     bool complete = false;
     bool tabDropped = false;
     bool skipped = false;
@@ -145,8 +161,15 @@ LineRead ReadWholeLine(Machine& pc, ViewerState& v, std::string& line, GuardFirs
         if (!first || guardFirst == GuardFirstPiece::Yes) StringSpaceGuard(pc);
         const std::string piece = ReadLine(pc, v.Handle, v.ReadBuffer);
         code = DosErrorCode(pc);
-        const size_t room = kept.Take(piece, v.Text);
+        size_t room = kept.Take(piece, v.Text);
         line.append(piece, 0, room);
+        if (piece.size() > room && !widened && HoldsSequences(line)) {
+            widened = true;
+            kept.Widen();
+            const size_t more = kept.Take(std::string_view(piece).substr(room), v.Text);
+            line.append(piece, room, more);
+            room += more;
+        }
         if (piece.size() > room) {
             complete = true;
             if (!tabDropped &&

@@ -17,6 +17,9 @@ struct ViewerState;
 // The longest line the viewer keeps, after preparation; the rest of a longer
 // line is still read, so that the next line's start is exact, but not kept.
 constexpr int32_t kMaxPreparedLength = 32767;
+// A line with terminal sequences or overstrike keeps this many times the
+// raw characters: its sequences take bytes and show none.
+constexpr int32_t kSequenceRoom = 8;
 // The string space a line read leaves free; below it the viewer stops with
 // toolkit error code 14.
 constexpr int32_t kStringSpaceReserve = 2048;

@@ -237,6 +237,38 @@ TEST_F(ColourSequences, TheIndexerMeasuresLinesInCharacters) {
     EXPECT_EQ(V().Index.LongestLine(), 50);
 }
 
+// Characters in colour: each pair of them followed by a sequence of four
+// bytes, so the line has three bytes for each character it shows.
+std::string PairsInColour(int characters) {
+    std::string line;
+    for (int k = 0; k < characters / 2; ++k)
+        line += std::string(1, static_cast<char>('a' + k % 26)) + "z\x1b[1m";
+    return line;
+}
+
+TEST_F(ColourSequences, TheCutCountsShownCharacters) {
+    // 40,000 characters in 120,000 bytes: the first 32,767 shown are kept.
+    dir.Write("CUT.TXT", PairsInColour(40000) + "\r\nnext\r\n");
+    View("CUT.TXT", {});
+    ASSERT_EQ(V().WindowLines[1].size(), 32767u);
+    EXPECT_EQ(V().WindowLines[1].substr(0, 4), "azbz");
+    EXPECT_EQ(V().WindowStyles[1].size(), 32767u);
+    EXPECT_EQ(V().Index.LongestLine(), 32767);
+    EXPECT_EQ(Row(2).substr(0, 4), "next");
+}
+
+TEST_F(ColourSequences, ALongLineInColourIsAsLongAsItShows) {
+    // 20,000 characters in 60,000 bytes, read by the window and by the
+    // indexer far below it.
+    std::string file = PairsInColour(20000) + "\r\n";
+    for (int k = 0; k < 300; ++k)
+        file += "line\r\n";
+    file += PairsInColour(20000) + "\r\n";
+    dir.Write("LONG.TXT", file);
+    View("LONG.TXT", {End});
+    EXPECT_EQ(V().Index.LongestLine(), 20000);
+}
+
 TEST_F(ColourSequences, ColoursMoveWithTheirLines) {
     std::string file;
     for (int k = 1; k <= 40; ++k) {
