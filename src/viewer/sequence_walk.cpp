@@ -85,6 +85,23 @@ size_t NextSpecial(const uint8_t* p, size_t at, size_t n) {
     return n;
 }
 
+size_t NextEscapeOrBackspace(const uint8_t* p, size_t at, size_t n) {
+#if defined(__SSE2__)
+    const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
+    const __m128i backspace = _mm_set1_epi8(static_cast<char>(kBackspace));
+    for (; at + 16 <= n; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, escape), _mm_cmpeq_epi8(x, backspace));
+        if (const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0)
+            return at + static_cast<size_t>(std::countr_zero(bits));
+    }
+#endif
+    for (; at < n; ++at) {
+        if (p[at] == kEscape || p[at] == kBackspace) return at;
+    }
+    return n;
+}
+
 size_t CharacterAt(const uint8_t* p, size_t at, size_t n, bool utf8) {
     const uint8_t c = p[at];
     if (c < 0x20 || c == 0x7F) return 0;

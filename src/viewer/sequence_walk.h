@@ -46,8 +46,10 @@ struct Sequence {
 // The sequence that the ESC at p[0] starts, of the n bytes there.
 Sequence AtEscape(const uint8_t* p, size_t n);
 
-// The first ESC, BS, CR or LF from at on, or n.
+// The first ESC, BS, CR or LF from at on, or n; without line ends, the
+// first ESC or BS.
 size_t NextSpecial(const uint8_t* p, size_t at, size_t n);
+size_t NextEscapeOrBackspace(const uint8_t* p, size_t at, size_t n);
 
 // The bytes of the character at p[at] that can be overstruck: a printable
 // one (in UTF-8 text a whole character, or one byte that is none); 0 when
@@ -63,14 +65,16 @@ size_t CharacterBefore(const uint8_t* p, size_t at, size_t end, bool utf8);
 // Walks n bytes at p; sink.Shown(const uint8_t* bytes, size_t count,
 // CellStyle style) hears of the bytes that show, in order, a run of them
 // in one style at a time (with kStyles false every style is the window's,
-// and colour sequences are passed over unread).
+// colour sequences are passed over unread, and the line ends, which then
+// end nothing a sequence set, go by in the runs: a sequence ends at a line
+// end anyway, and none can be overstruck).
 template <bool kStyles, class Sink>
 void WalkSequences(const uint8_t* p, size_t n, bool utf8, Sink& sink) {
     using namespace sequence_walk;
     CellStyle style;
     size_t i = 0;
     while (i < n) {
-        const size_t j = NextSpecial(p, i, n);
+        const size_t j = kStyles ? NextSpecial(p, i, n) : NextEscapeOrBackspace(p, i, n);
         const uint8_t stop = j < n ? p[j] : 0;
         size_t runEnd = j;
         if (stop == kBackspace) runEnd = CharacterBefore(p, i, j, utf8);

@@ -1,6 +1,7 @@
 #include "viewer/shown_block.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "viewer/search_sieve.h"
 #include "viewer/sequence_walk.h"
@@ -9,19 +10,25 @@ namespace orvante {
 
 namespace {
 
+// Copies the shown runs into room for all the raw bytes and 16 more, a
+// 16-byte word at a time (the runs are short: a word written past a run's
+// end is written over by the next), and notes where they lie.
 struct JumpSink {
     const uint8_t* first;
-    std::string& shown;
-    std::vector<size_t>& shownAt;
-    std::vector<size_t>& rawAt;
+    const uint8_t* end;
+    char* out;
+    size_t length = 0;
+    std::vector<ShownBlock::Jump>& jumps;
     size_t expected = ~size_t{0};
     void Shown(const uint8_t* bytes, size_t count, CellStyle) {
         const auto raw = static_cast<size_t>(bytes - first);
-        if (raw != expected) {
-            shownAt.push_back(shown.size());
-            rawAt.push_back(raw);
-        }
-        shown.append(reinterpret_cast<const char*>(bytes), count);
+        if (raw != expected) jumps.push_back({length, raw});
+        char* to = out + length;
+        size_t k = 0;
+        for (; k < count && bytes + k + 16 <= end; k += 16)
+            std::memcpy(to + k, bytes + k, 16);
+        if (k < count) std::memcpy(to + k, bytes + k, count - k);  // the raw bytes' last
+        length += count;
         expected = raw + count;
     }
 };
@@ -31,16 +38,17 @@ struct JumpSink {
 void ShownBlock::Take(const uint8_t* p, size_t n, FileText text) {
     holds_ = HoldsSequences(std::string_view(reinterpret_cast<const char*>(p), n));
     rawLength_ = n;
-    shown_.clear();
+    shown_ = {};
     jumps_.clear();
     if (!holds_) return;
-    std::vector<size_t> shownAt, rawAt;
-    JumpSink sink{p, shown_, shownAt, rawAt};
-    shown_.reserve(n);
+    if (room_ < n + kSlack) {
+        room_ = n + kSlack;
+        buffer_ = std::make_unique_for_overwrite<char[]>(room_);
+    }
+    jumps_.reserve(n / 16);
+    JumpSink sink{p, p + n, buffer_.get(), 0, jumps_};
     WalkSequences<false>(p, n, text == FileText::Utf8, sink);
-    jumps_.reserve(shownAt.size());
-    for (size_t k = 0; k < shownAt.size(); ++k)
-        jumps_.push_back({shownAt[k], rawAt[k]});
+    shown_ = std::string_view(buffer_.get(), sink.length);
 }
 
 size_t ShownBlock::ShownOf(size_t raw) const {

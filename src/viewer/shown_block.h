@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "viewer/line_preparation.h"
@@ -30,19 +32,25 @@ public:
     // shows from the raw offset at.
     size_t RunEnd(size_t at, size_t length) const;
 
-private:
     // From a shown byte on, the shown bytes follow each other in the raw
     // ones from raw on, up to the next jump.
     struct Jump {
         size_t shown;
         size_t raw;
     };
+
+private:
     size_t ShownOf(size_t raw) const;
     size_t RawOf(size_t shown) const;
 
+    // A run's last word may be copied whole past the raw bytes' end.
+    static constexpr size_t kSlack = 16;
+
     bool holds_ = false;
     size_t rawLength_ = 0;
-    std::string shown_;
+    std::unique_ptr<char[]> buffer_;
+    size_t room_ = 0;
+    std::string_view shown_;
     std::vector<Jump> jumps_;
 };
 

@@ -86,7 +86,9 @@ void PrepareStyledLine(std::string& line, int16_t filter, FileText text,
 }
 
 int32_t PreparedStyledLength(std::string_view raw, FileText text) {
-    std::string shown;
+    // The indexers measure many such lines, on several processors: each
+    // keeps its own room for them.
+    thread_local std::string shown;
     ShownBytes(raw, text, shown);
     return PreparedCharactersLength(shown, text);
 }
