@@ -1,5 +1,6 @@
 // The line scanner alone, on generated CR LF text in memory (and on UTF-8
-// text of the same kind, its lines measured in characters): blocks of 256
+// text of the same kind, its lines measured in characters, and on the same
+// lines as a coloured log, measured in what they show): blocks of 256
 // KiB copied into the indexer's buffer and scanned, every line recorded in a
 // line table, as End does it without the file reads. Set beside the copy
 // alone and a count of the LFs (what `wc -l` does after its reads), so that
@@ -23,23 +24,34 @@ namespace orvante::bench {
 namespace {
 
 // ORVANTE_BENCH_BYTES sets the size of the text (default 64 MiB).
-const std::string& Text(FileText fileText = FileText::Bytes) {
-    const auto make = [](bool utf8) {
+// The coloured text is the plain text's lines with colour sequences.
+enum class Kind { Plain, Utf8, Coloured };
+
+const std::string& Text(Kind kind = Kind::Plain) {
+    const auto make = [](bool utf8, bool coloured) {
         return MakeTestText(
-            {std::max<uint64_t>(BenchBytes(64ull << 20), kBlockBytes), 0, true, 1, utf8});
+            {std::max<uint64_t>(BenchBytes(64ull << 20), kBlockBytes), 0, true, 1, utf8, coloured});
     };
-    if (fileText == FileText::Utf8) {
-        static const std::string utf8 = make(true);
+    if (kind == Kind::Utf8) {
+        static const std::string utf8 = make(true, false);
         return utf8;
     }
-    static const std::string text = make(false);
+    if (kind == Kind::Coloured) {
+        static const std::string coloured = make(false, true);
+        return coloured;
+    }
+    static const std::string text = make(false, false);
     return text;
+}
+
+FileText TextOf(Kind kind) {
+    return kind == Kind::Utf8 ? FileText::Utf8 : FileText::Bytes;
 }
 
 // Each block of the text, copied to buf, then handed to work.
 template <class Work>
-void ByBlocks(FileText fileText, std::vector<uint8_t>& buf, Work&& work) {
-    const std::string& text = Text(fileText);
+void ByBlocks(Kind kind, std::vector<uint8_t>& buf, Work&& work) {
+    const std::string& text = Text(kind);
     for (size_t at = 0; at < text.size(); at += kBlockBytes) {
         const size_t length = std::min(kBlockBytes, text.size() - at);
         std::memcpy(buf.data(), text.data() + at, length);
@@ -47,8 +59,9 @@ void ByBlocks(FileText fileText, std::vector<uint8_t>& buf, Work&& work) {
     }
 }
 
-void Scan(benchmark::State& state, bool avx2, FileText fileText) {
-    Text(fileText);  // made before the clock runs
+void Scan(benchmark::State& state, bool avx2, Kind kind) {
+    Text(kind);  // made before the clock runs
+    const FileText fileText = TextOf(kind);
     const Avx2Choice choice(avx2);
     std::vector<uint8_t> buf(kBlockBytes);
     int64_t lines = 0;
@@ -58,7 +71,7 @@ void Scan(benchmark::State& state, bool avx2, FileText fileText) {
         index.Record(1, 1);
         LineScanner scanner(0, fileText);
         longest = 0;
-        ByBlocks(fileText, buf, [&](std::span<const uint8_t> bytes, int64_t base) {
+        ByBlocks(kind, buf, [&](std::span<const uint8_t> bytes, int64_t base) {
             // Blocks follow one another: the unfinished line stays behind
             // in the scanner, as it does for a line longer than a block.
             scanner.Scan(bytes, base, longest, [&](const ScannedLines& found) {
@@ -69,7 +82,7 @@ void Scan(benchmark::State& state, bool avx2, FileText fileText) {
         lines = index.Count();
         benchmark::DoNotOptimize(longest);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(Text(fileText).size()) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(Text(kind).size()) * state.iterations());
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["longest"] = longest;
 }
@@ -78,7 +91,7 @@ void CopyOnly(benchmark::State& state) {
     Text();
     std::vector<uint8_t> buf(kBlockBytes);
     for (auto _ : state) {
-        ByBlocks(FileText::Bytes, buf, [&](std::span<const uint8_t> bytes, int64_t) {
+        ByBlocks(Kind::Plain, buf, [&](std::span<const uint8_t> bytes, int64_t) {
             benchmark::DoNotOptimize(bytes.data());
             benchmark::ClobberMemory();
         });
@@ -92,7 +105,7 @@ void CountLineFeeds(benchmark::State& state) {
     int64_t lines = 0;
     for (auto _ : state) {
         lines = 0;
-        ByBlocks(FileText::Bytes, buf, [&](std::span<const uint8_t> bytes, int64_t) {
+        ByBlocks(Kind::Plain, buf, [&](std::span<const uint8_t> bytes, int64_t) {
             const uint8_t* at = bytes.data();
             const uint8_t* const end = at + bytes.size();
             while ((at = static_cast<const uint8_t*>(std::memchr(at, '\n', end - at))) != nullptr) {
@@ -106,9 +119,10 @@ void CountLineFeeds(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 
-BENCHMARK_CAPTURE(Scan, avx2, true, FileText::Bytes)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scan, sse2, false, FileText::Bytes)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Scan, utf8_avx2, true, FileText::Utf8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, avx2, true, Kind::Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, sse2, false, Kind::Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, utf8_avx2, true, Kind::Utf8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scan, coloured_avx2, true, Kind::Coloured)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(CountLineFeeds)->Unit(benchmark::kMillisecond);
 

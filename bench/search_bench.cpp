@@ -34,8 +34,9 @@
 namespace orvante::bench {
 namespace {
 
-// The files searched: the generated text in CR LF, in LF, and in UTF-8.
-enum class Form { CrLf = 0, Lf = 1, Utf8 = 2 };
+// The files searched: the generated text in CR LF, in LF, in UTF-8, and
+// the CR LF text as a coloured log (the same lines with colour sequences).
+enum class Form { CrLf = 0, Lf = 1, Utf8 = 2, Coloured = 3 };
 
 class SearchFiles {
 public:
@@ -46,11 +47,12 @@ public:
         big_[0] = WriteTestFile(dir_.File(kFiles[0]), {0, lines, true, 1});
         big_[1] = WriteTestFile(dir_.File(kFiles[1]), {0, lines, false, 1});
         big_[2] = WriteTestFile(dir_.File(kFiles[2]), {0, lines, true, 1, true});
+        big_[3] = WriteTestFile(dir_.File(kFiles[3]), {0, lines, true, 1, false, true});
         // The C locale is grep's fastest case-insensitive path, so the
         // ratio is not flattered.
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             grep_[k] = BestOfThreeSeconds(std::string("LC_ALL=C grep -ci '") +
-                                              (k < 2 ? kNearEndWord : kNearEndUtf8Word) + "' < '" +
+                                              (k != 2 ? kNearEndWord : kNearEndUtf8Word) + "' < '" +
                                               dir_.File(kFiles[k]) + "'",
                                           1);
         }
@@ -59,12 +61,12 @@ public:
     const TestFileSummary& Big(Form form) const { return big_[static_cast<int>(form)]; }
     double Grep(Form form) const { return grep_[static_cast<int>(form)]; }
 
-    static constexpr const char* kFiles[3] = {"BIG.TXT", "BIGLF.TXT", "UTF8.TXT"};
+    static constexpr const char* kFiles[4] = {"BIG.TXT", "BIGLF.TXT", "UTF8.TXT", "COLOURED.TXT"};
 
 private:
     BenchFolder dir_;
-    TestFileSummary big_[3];
-    double grep_[3] = {0, 0, 0};
+    TestFileSummary big_[4];
+    double grep_[4] = {0, 0, 0, 0};
 };
 
 SearchFiles& Files() {
@@ -157,6 +159,14 @@ BENCHMARK_CAPTURE(Search, utf8_not_yet_indexed, false, Form::Utf8)
     ->UseManualTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(Search, utf8_indexed, true, Form::Utf8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(Search, coloured_not_yet_indexed, false, Form::Coloured)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(Search, coloured_indexed, true, Form::Coloured)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

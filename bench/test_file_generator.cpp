@@ -73,6 +73,19 @@ void AppendLine(std::string& out, Random& random, std::string_view planted, bool
     }
 }
 
+// The line from start on in colour: its first word in one of the eight
+// colours and a reset after it, and on every other line an erase to its end.
+void Colour(std::string& out, size_t start, uint64_t line) {
+    static constexpr std::string_view kColours[] = {"\x1b[31m", "\x1b[32m",      "\x1b[33m",
+                                                    "\x1b[34m", "\x1b[1;35m",    "\x1b[36m",
+                                                    "\x1b[1m",  "\x1b[38;5;208m"};
+    const size_t blank = out.find_first_of(" \t", start);
+    const size_t wordEnd = blank == std::string::npos ? out.size() : blank;
+    out.insert(wordEnd, "\x1b[0m");
+    out.insert(start, kColours[line % std::size(kColours)]);
+    if (line % 2 == 0) out += "\x1b[K";
+}
+
 // Drives the generation: sink receives the text in chunks.
 template <class Sink>
 TestFileSummary Generate(const TestFileOptions& options, Sink&& sink) {
@@ -98,6 +111,7 @@ TestFileSummary Generate(const TestFileOptions& options, Sink&& sink) {
         }
         const size_t before = chunk.size();
         AppendLine(chunk, random, planted, options.utf8);
+        if (options.coloured) Colour(chunk, before, s.lines);
         chunk += lineEnd;
         s.bytes += chunk.size() - before;
         ++s.lines;

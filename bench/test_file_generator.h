@@ -9,7 +9,8 @@ namespace orvante::bench {
 // one of accented letters, box drawing or CJK. Three words are planted so
 // that searches have something to find: one line in the middle, one about
 // 100 lines before the end (with an accented letter in UTF-8 text), and a
-// rare one about once per million lines.
+// rare one about once per million lines. A coloured file holds the same
+// lines with terminal colour sequences in them.
 constexpr const char* kMiddleWord = "HalfwayBeacon";
 constexpr const char* kNearEndWord = "TrailingNeedle";
 constexpr const char* kRareWord = "Quokkafish";
@@ -23,6 +24,10 @@ struct TestFileOptions {
     bool crlf = true;
     uint64_t seed = 1;
     bool utf8 = false;
+    // A coloured log: the same lines, each with two or three colour
+    // sequences (its first word in a colour, then a reset, and on every
+    // other line an erase to its end).
+    bool coloured = false;
 };
 
 // What was written, for checks.

@@ -39,11 +39,15 @@ public:
         big_ = WriteTestFile(dir_.File("BIG.TXT"), {BenchBytes(256ull << 20), 0, true, 1});
         bigLf_ = WriteTestFile(dir_.File("BIGLF.TXT"), {BenchBytes(256ull << 20), 0, false, 1});
         utf8_ = WriteTestFile(dir_.File("UTF8.TXT"), {BenchBytes(256ull << 20), 0, true, 1, true});
+        // The big file's lines as a coloured log.
+        coloured_ = WriteTestFile(dir_.File("COLOURED.TXT"), {0, big_.lines, true, 1, false, true});
         WriteTestFile(dir_.File("SMALL.TXT"), {1024, 0, true, 2});
         WriteLongLines(dir_.File("LONG.TXT"));
         wc_ = BestOfThreeSeconds("wc -l < '" + dir_.File("BIG.TXT") + "'", big_.lines);
         wcLf_ = BestOfThreeSeconds("wc -l < '" + dir_.File("BIGLF.TXT") + "'", bigLf_.lines);
         wcUtf8_ = BestOfThreeSeconds("wc -l < '" + dir_.File("UTF8.TXT") + "'", utf8_.lines);
+        wcColoured_ =
+            BestOfThreeSeconds("wc -l < '" + dir_.File("COLOURED.TXT") + "'", coloured_.lines);
     }
     std::string Dir() const { return dir_.Path().string(); }
     const TestFileSummary& Big() const { return big_; }
@@ -53,6 +57,8 @@ public:
     double WcLf() const { return wcLf_; }
     const TestFileSummary& Utf8() const { return utf8_; }
     double WcUtf8() const { return wcUtf8_; }
+    const TestFileSummary& Coloured() const { return coloured_; }
+    double WcColoured() const { return wcColoured_; }
 
 private:
     // 64 lines of 300,000 bytes, each longer than a block the indexer
@@ -67,8 +73,8 @@ private:
     }
 
     BenchFolder dir_;
-    TestFileSummary big_, bigLf_, utf8_;
-    double wc_ = 0, wcLf_ = 0, wcUtf8_ = 0;
+    TestFileSummary big_, bigLf_, utf8_, coloured_;
+    double wc_ = 0, wcLf_ = 0, wcUtf8_ = 0, wcColoured_ = 0;
 };
 
 BenchFiles& Files() {
@@ -114,19 +120,26 @@ void FirstPage(benchmark::State& state, const char* name) {
 // The big file in CR LF, LF or UTF-8, and the CR LF one read by End itself,
 // as on a host with no processor to spare, and with one side processor, as on
 // a host of two.
-enum class Form { CrLf, Lf, Utf8, CrLfByItself, CrLfOneSideProcessor };
+// The big file's lines as a coloured log too.
+enum class Form { CrLf, Lf, Utf8, Coloured, CrLfByItself, CrLfOneSideProcessor };
 
 void End(benchmark::State& state, Form form) {
     const int workers = form == Form::CrLfByItself           ? 0
                         : form == Form::CrLfOneSideProcessor ? 1
                                                              : -1;
     if (workers >= 0) form = Form::CrLf;
-    const auto& big = form == Form::Lf     ? Files().BigLf()
-                      : form == Form::Utf8 ? Files().Utf8()
-                                           : Files().Big();
-    const double wc = form == Form::Lf     ? Files().WcLf()
-                      : form == Form::Utf8 ? Files().WcUtf8()
-                                           : Files().Wc();
+    const auto& big = form == Form::Lf         ? Files().BigLf()
+                      : form == Form::Utf8     ? Files().Utf8()
+                      : form == Form::Coloured ? Files().Coloured()
+                                               : Files().Big();
+    const double wc = form == Form::Lf         ? Files().WcLf()
+                      : form == Form::Utf8     ? Files().WcUtf8()
+                      : form == Form::Coloured ? Files().WcColoured()
+                                               : Files().Wc();
+    const char* name = form == Form::Lf         ? "BIGLF.TXT"
+                       : form == Form::Utf8     ? "UTF8.TXT"
+                       : form == Form::Coloured ? "COLOURED.TXT"
+                                                : "BIG.TXT";
     double best = 1e9;
     int64_t lines = 0;
     size_t tableBytes = 0;
@@ -135,7 +148,7 @@ void End(benchmark::State& state, Form form) {
         Viewing v({kEnd, kEscape});
         if (workers >= 0) v.pc.machine.Processors().SetWorkers(workers);
         const auto start = Clock::now();
-        v.Run(form == Form::Lf ? "BIGLF.TXT" : form == Form::Utf8 ? "UTF8.TXT" : "BIG.TXT");
+        v.Run(name);
         best = std::min(best, SecondsSince(start));
         lines = Viewer(v.pc.machine).Index.IndexedCount() - 1;
         tableBytes = Viewer(v.pc.machine).Index.BytesUsed();
@@ -279,6 +292,10 @@ BENCHMARK_CAPTURE(End, big, Form::CrLf)
     ->Iterations(3);
 BENCHMARK_CAPTURE(End, lf, Form::Lf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(End, utf8, Form::Utf8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(End, coloured, Form::Coloured)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
