@@ -3,6 +3,7 @@
 #include "dosfile/line_reader.h"
 #include "dosfile/toolkit_error.h"
 #include "viewer/line_preparation.h"
+#include "viewer/sequence_walk.h"
 #include "viewer/string_helpers.h"
 #include "viewer/text_detection.h"
 #include "viewer/viewer_state.h"
@@ -24,6 +25,7 @@ bool ReadEnded(const LineRead& read) {
 
 void PrepareRow(ViewerState& v, int16_t row) {
     std::string& line = v.WindowLines[static_cast<size_t>(row)];
+    v.SequencesSeen = v.SequencesSeen || HoldsSequences(line);
     PrepareLine(line, v.Filter, v.Text, &v.WindowStyles[static_cast<size_t>(row)]);
     v.Index.RaiseLongestLine(StringLength(line));
 }
@@ -180,6 +182,7 @@ void LineUp(Machine& pc, ViewerState& v) {
     --v.NextLine;
     SeekToLine(pc, v, v.NextLine - v.Height);
     ReadWholeLine(pc, v, v.WorkLine, GuardFirstPiece::No, SpanOf(v, v.NextLine - v.Height));
+    v.SequencesSeen = v.SequencesSeen || HoldsSequences(v.WorkLine);
     PrepareLine(v.WorkLine, v.Filter, v.Text, &v.WorkStyles);
     v.Index.RaiseLongestLine(StringLength(v.WorkLine));
     ArrayRotateDown(std::span<std::string>(v.WindowLines).subspan(1), v.WorkLine, v.Height - 1);

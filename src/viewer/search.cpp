@@ -251,7 +251,7 @@ private:
             length_ = got;
         }
         hasCtrlZ_ = std::memchr(data_, kCtrlZ, static_cast<size_t>(length_)) != nullptr;
-        shown_.Take(data_, static_cast<size_t>(length_), v_.Text);
+        shown_.Take(data_, v_.SequencesSeen ? static_cast<size_t>(length_) : 0, v_.Text);
     }
 
     Machine& pc_;

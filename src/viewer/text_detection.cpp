@@ -11,6 +11,7 @@
 #include "dosfile/block_reader.h"
 #include "dosfile/line_reader.h"
 #include "platform/utf8.h"
+#include "viewer/sequence_walk.h"
 #include "viewer/viewer_state.h"
 
 namespace orvante {
@@ -69,6 +70,8 @@ int64_t DecideFileText(Machine& pc, ViewerState& v) {
         sample = std::span<const uint8_t>(room.get(), got > 0 ? static_cast<size_t>(got) : 0);
     }
     v.Text = TextOfSample(sample);
+    v.SequencesSeen = HoldsSequences(
+        std::string_view(reinterpret_cast<const char*>(sample.data()), sample.size()));
     const bool mark = v.Text == FileText::Utf8 && sample.size() >= sizeof kByteOrderMark &&
                       std::memcmp(sample.data(), kByteOrderMark, sizeof kByteOrderMark) == 0;
     const int64_t start = mark ? 1 + static_cast<int64_t>(sizeof kByteOrderMark) : 1;

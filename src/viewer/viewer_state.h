@@ -33,6 +33,11 @@ struct ViewerState {
     int16_t Filter = 0;
     // How the open file's bytes are shown, decided when it was opened.
     FileText Text = FileText::Bytes;
+    // Whether the file's text holds terminal sequences or overstrike, as
+    // far as seen: in its first 64 KiB or in a line the window showed. Only
+    // then does the search look at what its blocks show rather than at
+    // their bytes, which spares plain text a pass over every block.
+    bool SequencesSeen = false;
 
     // Elements 1 to Height: the prepared text of the text rows (0 unused),
     // and beside it the style of each cell of a row whose line sets colours

@@ -113,5 +113,26 @@ TEST_F(SearchTest, NeverFindsTheSequencesOfAColouredLog) {
     EXPECT_EQ(TopLine(), 1);
 }
 
+TEST_F(SearchTest, ALineShownWithSequencesPastTheFirst64KiBMakesTheSearchLookAtWhatBlocksShow) {
+    // Plain for its first 64 KiB and more; the coloured lines at its end,
+    // which End shows.
+    std::string file;
+    for (int k = 0; k < 1200; ++k)
+        file += std::string(68, 'x') + "\r\n";
+    file += "a dis\x1b[31mk fu\x1b[0mll\r\n";
+    for (int k = 0; k < 5; ++k)
+        file += "\x1b[32mcoloured\x1b[0m\r\n";
+    dir.Write("LATE.TXT", file);
+    Press(End);
+    Press(Home);
+    Search("disk full");
+    Open("LATE.TXT");
+    EXPECT_TRUE(V().SequencesSeen);
+    EXPECT_EQ(ShotShowing("Match not found!"), nullptr);
+    // The match on line 1,201, in the last page.
+    EXPECT_EQ(TopLine(), 1189);
+    EXPECT_EQ(S().SearchLine, 1201);
+}
+
 }  // namespace
 }  // namespace orvante::testing
