@@ -20,7 +20,6 @@
 #include "viewer/search_sieve.h"
 #include "viewer/search_state.h"
 #include "viewer/sequence_walk.h"
-#include "viewer/shown_block.h"
 #include "viewer/string_helpers.h"
 #include "viewer/styled_line.h"
 #include "viewer/viewer_state.h"
@@ -96,8 +95,8 @@ public:
         // The reader drops a Ctrl-Z at the end of each piece of a line, which
         // can bring two characters together: such a line is read the usual way.
         if (NextCtrlZ(f) < t) return true;
-        const size_t run = NextRun(f);
-        return run < t && RunEnd(run) <= t;
+        if (v_.SequencesSeen) return LineMayShow(f, t);
+        return NextRun(f) + sieve_.RunLength() <= t;
     }
 
     // Passes over the lines from k on that cannot hold the text, as far as
@@ -108,6 +107,7 @@ public:
     int64_t PassOver(int64_t k, int64_t last) {
         last_ = last;
         if (k >= last) return k;
+        if (v_.SequencesSeen) return PassOverParted(k, last);
         int64_t lookFrom = 0;  // the offset in line k from which to look
         while (k < last) {
             size_t f = 0, t = 0;
@@ -130,7 +130,9 @@ public:
             if (j < k) return k;
             if (j >= last) return last;
             if (j != k && !InView(j, f, t)) return j;
-            if (isCtrlZ || RunEnd(at) <= t) return j;
+            if (isCtrlZ ||
+                where + static_cast<int64_t>(sieve_.RunLength()) <= base_ + static_cast<int64_t>(t))
+                return j;
             // The run goes on past the line's end: look again after it.
             k = j;
             lookFrom = where + 1;
@@ -140,6 +142,35 @@ public:
 
 private:
     static constexpr size_t kNotYet = ~size_t{0};
+
+    // PassOver in text with sequences or overstrike, which can part the
+    // run's characters: a line is looked at closer where the bytes show the
+    // sieve's pair together or parted (FindPartedPair), and passed over when
+    // what it shows cannot hold the run.
+    int64_t PassOverParted(int64_t k, int64_t last) {
+        while (k < last) {
+            size_t f = 0, t = 0;
+            if (!InView(k, f, t)) return k;
+            const size_t at = std::min(NextParted(f), NextCtrlZ(f));
+            if (at >= static_cast<size_t>(length_))
+                return std::clamp(LineHolding(k, base_ + length_), k, last);
+            const int64_t j = at < t ? k : LineHolding(k, base_ + static_cast<int64_t>(at));
+            if (j < k) return k;
+            if (j >= last) return last;
+            if (j != k && !InView(j, f, t)) return j;
+            if (NextCtrlZ(f) < t || LineMayShow(f, t)) return j;
+            k = j + 1;
+        }
+        return std::min(k, last);
+    }
+
+    // Whether the line whose bytes lie from f to t may show the run.
+    bool LineMayShow(size_t f, size_t t) {
+        const std::string_view line(reinterpret_cast<const char*>(data_ + f), t - f);
+        if (!HoldsSequences(line)) return sieve_.MayHold(line);
+        ShownBytes(line, v_.Text, shownLine_);
+        return sieve_.MayHold(shownLine_);
+    }
 
     // The first place at or after from where something lies, as last
     // found: a place from a look at or before from and not past from still
@@ -154,17 +185,17 @@ private:
         }
     };
 
-    // In bytes with sequences the run is looked for in what they show.
     size_t NextRun(size_t f) {
         return run_.From(f, [&](size_t at) {
-            if (shown_.Holds()) return shown_.FindRun(sieve_, at);
             return sieve_.FindRun(reinterpret_cast<const char*>(data_),
                                   static_cast<size_t>(length_), at);
         });
     }
-    // Just past the bytes of the run found at at.
-    size_t RunEnd(size_t at) const {
-        return shown_.Holds() ? shown_.RunEnd(at, sieve_.RunLength()) : at + sieve_.RunLength();
+    size_t NextParted(size_t f) {
+        return parted_.From(f, [&](size_t at) {
+            return sieve_.FindPartedPair(reinterpret_cast<const char*>(data_),
+                                         static_cast<size_t>(length_), at);
+        });
     }
     size_t NextCtrlZ(size_t f) {
         const auto n = static_cast<size_t>(length_);
@@ -224,6 +255,7 @@ private:
         StringSpaceGuard(pc_);
         run_ = {};
         ctrlZ_ = {};
+        parted_ = {};
         const FileIndex& index = v_.Index;
         const HeldBytes held = index.BytesHeld(from, to);
         if (!held.bytes.empty()) {
@@ -244,14 +276,10 @@ private:
             SeekFile(pc_, v_.Handle, from);
             const auto want = static_cast<size_t>(std::min<int64_t>(until - from, kBlockBytes));
             const int64_t got = ReadBlock(pc_, v_.Handle, std::span<uint8_t>(block_.data(), want));
-            if (got <= 0) {
-                shown_.Take(data_, 0, v_.Text);
-                return;
-            }
+            if (got <= 0) return;
             length_ = got;
         }
         hasCtrlZ_ = std::memchr(data_, kCtrlZ, static_cast<size_t>(length_)) != nullptr;
-        shown_.Take(data_, v_.SequencesSeen ? static_cast<size_t>(length_) : 0, v_.Text);
     }
 
     Machine& pc_;
@@ -264,10 +292,10 @@ private:
     int64_t base_ = 0;    // the file offset of data_[0]
     int64_t length_ = 0;  // the bytes there
     bool hasCtrlZ_ = false;
-    // What the bytes show, when they hold sequences.
-    ShownBlock shown_;
-    // Where in the bytes the run lies next, and a Ctrl-Z.
-    Found run_, ctrlZ_;
+    // What a line with sequences shows, when one is looked at closer.
+    std::string shownLine_;
+    // Where in the bytes the run lies next, a Ctrl-Z, and the pair.
+    Found run_, ctrlZ_, parted_;
     // The line after the last one asked for, and its start's offset.
     int64_t nextLine_ = 0, nextStart_ = 0;
     // The last line the search will look at.

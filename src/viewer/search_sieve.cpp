@@ -161,4 +161,48 @@ size_t SearchSieve::FindRun(const char* p, size_t n, size_t from) const {
     return n;
 }
 
+size_t SearchSieve::FindPartedPair(const char* p, size_t n, size_t from) const {
+    if (run_.empty()) return std::min(from, n);
+    constexpr uint8_t kEscape = 0x1B, kBackspace = 0x08;
+    const auto first = [&](uint8_t c) {
+        return static_cast<uint8_t>((c & keep_) | set_[0]) == want_[0];
+    };
+    const auto second = [&](uint8_t c) {
+        return static_cast<uint8_t>((c & keep_) | set_[1]) == want_[1];
+    };
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i keep16 = _mm_set1_epi8(static_cast<char>(keep_));
+    const __m128i set16a = _mm_set1_epi8(static_cast<char>(set_[0]));
+    const __m128i want16a = _mm_set1_epi8(static_cast<char>(want_[0]));
+    const __m128i set16b = _mm_set1_epi8(static_cast<char>(set_[1]));
+    const __m128i want16b = _mm_set1_epi8(static_cast<char>(want_[1]));
+    const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
+    const __m128i backspace = _mm_set1_epi8(static_cast<char>(kBackspace));
+    for (; i + 17 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+        const __m128i a0 = _mm_cmpeq_epi8(_mm_or_si128(_mm_and_si128(x, keep16), set16a), want16a);
+        const __m128i b1 = _mm_cmpeq_epi8(_mm_or_si128(_mm_and_si128(y, keep16), set16b), want16b);
+        const __m128i parts1 =
+            _mm_or_si128(_mm_cmpeq_epi8(y, escape), _mm_cmpeq_epi8(y, backspace));
+        const __m128i bs0 = _mm_cmpeq_epi8(x, backspace);
+        const __m128i hit =
+            _mm_or_si128(_mm_and_si128(a0, _mm_or_si128(b1, parts1)), _mm_and_si128(bs0, b1));
+        if (const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0)
+            return i + static_cast<size_t>(std::countr_zero(bits));
+    }
+#endif
+    for (; i + 1 < n; ++i) {
+        const uint8_t c = b[i], d = b[i + 1];
+        if ((first(c) && (second(d) || d == kEscape || d == kBackspace)) ||
+            (c == kBackspace && second(d)))
+            return i;
+    }
+    // A run of one character may end the bytes.
+    if (run_.size() == 1 && i + 1 == n && first(b[i])) return i;
+    return n;
+}
+
 }  // namespace orvante

@@ -37,6 +37,14 @@ public:
     size_t FindRun(const char* p, size_t n, size_t from) const;
     size_t RunLength() const { return run_.size(); }
 
+    // In bytes with terminal sequences or overstrike, the run's characters
+    // may stand apart: the first place at or after from where the bytes
+    // show its anchor pair together, or the pair's first character before
+    // an ESC or a BS, or a BS before its second (the ways a sequence or an
+    // overstrike can part them); n when there is none. A line without such
+    // a place cannot show the run.
+    size_t FindPartedPair(const char* p, size_t n, size_t from) const;
+
 private:
     bool RunAt(const char* at) const;
 

@@ -10,6 +10,7 @@
 
 #include "viewer/line_preparation.h"
 #include "viewer/search.h"
+#include "viewer/styled_line.h"
 
 namespace orvante {
 namespace {
@@ -50,6 +51,50 @@ TEST(SearchSieve, NeverTurnsAwayALineThatHoldsTheText) {
     // The cases are not all one way or the other.
     EXPECT_GT(held, 1000);
     EXPECT_GT(turnedAway, 1000);
+}
+
+// Lines with colour sequences, other escapes and overstrike among the
+// letters: a line that shows the text has a place where the sieve's pair
+// shows together or parted, and what it shows may hold the run.
+TEST(SearchSieve, FindsThePairInEveryLineWhoseSequencesShowTheText) {
+    const std::vector<std::string> pieces = {"n",
+                                             "N",
+                                             "e",
+                                             "E",
+                                             "d",
+                                             "a",
+                                             " ",
+                                             "_",
+                                             "\b",
+                                             "\x1b[31m",
+                                             "\x1b[0m",
+                                             "\x1b[K",
+                                             "\x1b]8;;ne\x07",
+                                             "\x1b]8;;\x1b\\",
+                                             "\x1b(B",
+                                             "\x1b",
+                                             "\t"};
+    const std::vector<std::string> texts = {"N", "NE", "NEED", "E N", "DEAN", "NNN"};
+    std::mt19937 random(2027);
+    int held = 0, passedOver = 0;
+    for (int i = 0; i < 40000; ++i) {
+        std::string raw;
+        const int count = static_cast<int>(random() % 24);
+        for (int k = 0; k < count; ++k)
+            raw += pieces[random() % pieces.size()];
+        const std::string& text = texts[random() % texts.size()];
+        const bool holds = ShownLineHolds(raw, text, 1);
+        const SearchSieve sieve(text, 1, FileText::Bytes);
+        const bool pair = sieve.FindPartedPair(raw.data(), raw.size(), 0) < raw.size();
+        std::string shown;
+        ShownBytes(raw, FileText::Bytes, shown);
+        ASSERT_TRUE((pair && sieve.MayHold(shown)) || !holds)
+            << "text \"" << text << "\" line " << ::testing::PrintToString(raw);
+        held += holds;
+        passedOver += !pair;
+    }
+    EXPECT_GT(held, 1000);
+    EXPECT_GT(passedOver, 1000);
 }
 
 // In a UTF-8 file: lines of characters the texts hold in both cases, their
