@@ -154,13 +154,42 @@ std::vector<Match> Searched(const RandomLines& lines, const std::string& text, I
     return found;
 }
 
-TEST(SearchDifferential, FindsWhatReadingEveryLineFinds) {
+// Colour sequences, other escapes and overstrike put between the
+// characters of most lines, as programs that colour their output and man
+// pages do: a colour change in a word, an erase, a hyperlink, c BS c and
+// _ BS c; and an unterminated sequence at some lines' ends.
+void Colour(std::mt19937& random, RandomLines& lines) {
+    static const char* const kInserts[] = {
+        "\x1b[31m",      "\x1b[0m",        "\x1b[1;32m", "\x1b[K", "\x1b[38;5;196m",
+        "\x1b]8;;x\x07", "\x1b]8;;\x1b\\", "_\b",        "\x1b(B"};
+    for (std::string& text : lines.texts) {
+        if (text.size() > 2000 || random() % 4 == 0) continue;
+        const size_t inserts = 1 + random() % 4;
+        for (size_t k = 0; k < inserts; ++k) {
+            const size_t at = random() % (text.size() + 1);
+            // Not inside a character of several bytes.
+            if (at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80) continue;
+            if (random() % 5 == 0 && at < text.size() && static_cast<uint8_t>(text[at]) >= 0x20 &&
+                static_cast<uint8_t>(text[at]) < 0x7F) {
+                text.insert(at, std::string(1, text[at]) + "\b");  // bold
+                continue;
+            }
+            text.insert(at, kInserts[random() % std::size(kInserts)]);
+        }
+        if (random() % 10 == 0) text += "\x1b[3";
+    }
+}
+
+enum class Coloured : bool { No, Yes };
+
+void FindsWhatReadingEveryLineFinds(Coloured coloured) {
     for (const bool utf8 : {false, true}) {
         for (const uint32_t seed : {11u, 12u, 13u}) {
             std::mt19937 random(seed);
             RandomLines lines = MakeRandomLines(random, 1500, utf8, 100);
             // The first line decides how the file is shown.
             lines.texts[0] += utf8 ? " caf\xC3\xA9" : " caf\xE9";
+            if (coloured == Coloured::Yes) Colour(random, lines);
             const std::vector<std::string> shown = ShownLines(lines);
             for (int search = 0; search < 3; ++search) {
                 const std::string text = RareText(random, shown, search % 2 == 1);
@@ -184,6 +213,14 @@ TEST(SearchDifferential, FindsWhatReadingEveryLineFinds) {
             }
         }
     }
+}
+
+TEST(SearchDifferential, FindsWhatReadingEveryLineFinds) {
+    FindsWhatReadingEveryLineFinds(Coloured::No);
+}
+
+TEST(SearchDifferential, FindsWhatReadingEveryLineFindsInColouredText) {
+    FindsWhatReadingEveryLineFinds(Coloured::Yes);
 }
 
 }  // namespace
