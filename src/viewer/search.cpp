@@ -154,7 +154,7 @@ private:
             const size_t at = std::min(NextParted(f), NextCtrlZ(f));
             if (at >= static_cast<size_t>(length_))
                 return std::clamp(LineHolding(k, base_ + length_), k, last);
-            const int64_t j = at < t ? k : LineHolding(k, base_ + static_cast<int64_t>(at));
+            const int64_t j = at < t ? k : LineHoldingNear(k, base_ + static_cast<int64_t>(at));
             if (j < k) return k;
             if (j >= last) return last;
             if (j != k && !InView(j, f, t)) return j;
@@ -216,6 +216,27 @@ private:
         const bool holds =
             index.Offset(j) <= at && (!index.Known(j + 1) || index.Offset(j + 1) > at);
         return holds ? j : k;
+    }
+
+    // LineHolding for a place mostly a few lines on from line k, as the
+    // places the parted pair points at are: the lines after k are tried at
+    // doubling steps before the table is halved between two of them.
+    int64_t LineHoldingNear(int64_t k, int64_t at) const {
+        const FileIndex& index = v_.Index;
+        const int64_t known = index.KnownLines();
+        int64_t low = k, step = 1;
+        while (low + step <= known && index.Offset(low + step) <= at) {
+            low += step;
+            step *= 2;
+        }
+        int64_t high = std::min(low + step, known + 1);  // Offset(low) <= at < Offset(high)
+        while (high - low > 1) {
+            const int64_t middle = low + (high - low) / 2;
+            (index.Offset(middle) <= at ? low : high) = middle;
+        }
+        const bool holds =
+            index.Offset(low) <= at && (!index.Known(low + 1) || index.Offset(low + 1) > at);
+        return holds ? low : k;
     }
 
     // Whether the bytes borrowed from the index are still the ones it holds
