@@ -95,7 +95,7 @@ bool PrinterDevice::Write(std::span<const uint8_t> bytes) {
 
 bool PrinterDevice::Keep(std::span<const uint8_t> bytes) {
     if (!job_.data) {
-        job_.data = OpenUnnamedTempFile();
+        job_.data = jobFolder_ ? OpenUnnamedTempFileIn(*jobFolder_) : OpenUnnamedTempFile();
         if (!job_.data) {
             message_ = std::string("Cannot keep the print job: ") + std::strerror(errno);
             return false;

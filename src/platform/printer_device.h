@@ -72,6 +72,8 @@ public:
     // How long a spooler that has read the whole job may take to finish with
     // it before the device counts as not ready.
     void SetLongWaitMillis(int millis) { longWaitMillis_ = millis; }
+    // The folder the jobs are kept in; without one, TMPDIR else /tmp.
+    void SetJobFolder(std::string folder) { jobFolder_ = std::move(folder); }
 
 private:
     struct Job {
@@ -103,6 +105,7 @@ private:
     std::string message_;
     int timeoutMillis_ = 30000;
     int longWaitMillis_ = 60000;
+    std::optional<std::string> jobFolder_;
 };
 
 }  // namespace orvante

@@ -221,6 +221,28 @@ TEST(PrinterDevice, JobIsKeptInAFileWithoutAName) {
     EXPECT_EQ(spooler.JobData(1), std::string(5000, 'k'));
 }
 
+// A job that cannot be kept (no room, no folder for it) fails the device
+// with the host's reason, and reaches no spooler.
+TEST(PrinterDevice, JobThatCannotBeKeptFailsWithTheReason) {
+    FakeSpooler spooler;
+    spooler.InstallLp();
+    testing::TempFolder tmp;
+    PrinterDevice printer;
+    printer.SetEnvironment(spooler.Environment());
+    printer.SetJobFolder(tmp.Path("gone"));
+    ASSERT_TRUE(printer.Open());
+    EXPECT_FALSE(printer.Write(std::vector<uint8_t>(100, 'k')));
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_EQ(printer.SpoolerMessage(), "Cannot keep the print job: No such file or directory");
+    EXPECT_FALSE(printer.Close());
+
+    printer.SetJobFolder(tmp.Path());
+    ASSERT_TRUE(PrintJob(printer, "kept"));
+    EXPECT_EQ(printer.SpoolerMessage(), "");
+    EXPECT_EQ(spooler.JobsStarted(), 1);
+    EXPECT_EQ(spooler.JobData(1), "kept");
+}
+
 struct FailureCase {
     const char* name;
     FakeSpooler::Mode mode;
