@@ -124,12 +124,17 @@ TEST_F(PrintE2e, PrintingScreenIsOnTheTerminalWhileASlowSpoolerReads) {
     SelectTheOnlyFile(*session);
     StartPrinting(*session);
 
-    // Looked at while the spooler is still reading the file.
+    // Looked at while the spooler is still reading the file, once the
+    // printing screen has reached the pane whole (tmux may be shown a frame
+    // halfway through it; the shade's last row is its last row written).
+    std::string shadedRow;
+    for (int i = 0; i < 80; ++i)
+        shadedRow += "\u2591";
     std::optional<PaneCapture> during;
     const bool seen = session->WaitFor(
         [&](const PaneCapture& c) {
-            return c.Contains("Printing Text File...") && spooler.JobBytesRead(1) > 0 &&
-                   !spooler.JobSawEndOfInput(1);
+            return c.Contains("Printing Text File...") && c.Text(23) == shadedRow &&
+                   spooler.JobBytesRead(1) > 0 && !spooler.JobSawEndOfInput(1);
         },
         20s, &during);
     ASSERT_TRUE(seen) << during->Picture();
