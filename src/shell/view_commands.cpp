@@ -40,11 +40,11 @@ void DrawViewingScreen(Machine& pc, int16_t barBackground, std::string_view titl
     Locate(pc, 3, 2);
 }
 
-// The text mode of the display's size.
-void FitScreenToDisplay(Machine& pc) {
+// The text mode of the display's size; false when the adapter has none.
+bool FitScreenToDisplay(Machine& pc) {
     int16_t columns = 0, rows = 0;
     DisplayTextSize(pc, columns, rows);
-    SetScreenSize(pc, columns, rows);
+    return SetScreenSize(pc, columns, rows);
 }
 
 // The viewing screen, and the viewer's window on it. A window that follows
@@ -66,7 +66,9 @@ void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
     ViewFile(pc, fileName, width(), height(), attr, kFilterOn, mode);
     bool resumed = false;
     while (WindowAwaitsNewSize(pc)) {
-        FitScreenToDisplay(pc);
+        // An adapter without the display's mode keeps the screen it has,
+        // and the window stops following.
+        if (!FitScreenToDisplay(pc)) SetWindowFollowsDisplay(pc, false);
         DrawViewingScreen(pc, barBackground, title);
         ResizeWindow(pc, fileName, width(), height(), attr);
         mode = 3;  // the key loop again, everything kept

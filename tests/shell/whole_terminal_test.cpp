@@ -104,9 +104,10 @@ protected:
     // Starts on the file in a display of the given size and plays the keys
     // (and resizes) the script holds, then leaves through the menu.
     std::vector<Screen> Play(int columns, int rows, const std::function<void(ScreensHost&)>& script,
-                             bool classic = false) {
+                             bool classic = false,
+                             DisplayAdapter adapter = DisplayAdapter::VgaColor) {
         ScreensHost host;
-        Machine pc(MachineConfig{}, host);
+        Machine pc(MachineConfig{.adapter = adapter}, host);
         host.SetDisplaySize(columns, rows);
         EXPECT_TRUE(pc.Files().SetCurrentHostDirectory(dir.Path()));
         Shell(pc).ClassicScreen = classic;
@@ -318,6 +319,27 @@ TEST_F(WholeTerminal, EscapeLeadsToTheEightyByTwentyFiveMenuAndTheDescribedViewe
     EXPECT_EQ(large[2].Text(5, 23, 22), "       ORVANTE(c) MENU");
     EXPECT_EQ(large[4].Text(3, 2, 1), "\xC9");
     EXPECT_EQ(large[4].Char(22, 79), 188) << "the 76 x 18 window";
+}
+
+// A display adapter without the large modes keeps 80 x 25: the window
+// does not follow the terminal, and keys still work.
+TEST_F(WholeTerminal, AnAdapterWithoutTheModesKeepsEightyByTwentyFive) {
+    const std::vector<Screen> shots = Play(
+        120, 40,
+        [](ScreensHost& host) {
+            host.Key(keys::PgDn);
+            host.Resize(100, 30);
+            host.Key(keys::Down);
+            host.Key(keys::Escape);
+        },
+        false, DisplayAdapter::EgaColor);
+    ASSERT_GE(shots.size(), 4u);
+    for (const Screen& s : shots) {
+        ASSERT_EQ(s.columns, 80);
+        ASSERT_EQ(s.rows, 25);
+    }
+    EXPECT_EQ(shots[1].Text(4, 3, 76), LongLine(19).substr(0, 76));
+    EXPECT_EQ(shots[3].Text(4, 3, 76), LongLine(20).substr(0, 76));
 }
 
 }  // namespace
