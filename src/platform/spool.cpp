@@ -12,6 +12,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/stream_text.h"
+#include "platform/unnamed_temp_file.h"
 
 namespace orvante {
 
@@ -61,17 +62,17 @@ private:
 }  // namespace
 
 Spool::Spool(int sourceFd, Options options)
-    : source_(sourceFd), file_(OpenUnnamedTemporaryFile(options.folder)) {
+    : source_(sourceFd),
+      file_(options.folder.empty() ? OpenUnnamedTempFile()
+                                   : OpenUnnamedTempFileIn(options.folder)) {
     int stop[2];
     if (::pipe2(stop, O_CLOEXEC) != 0) {
         const int error = errno;
-        if (file_ >= 0) ::close(file_);
-        ::close(source_);
         throw std::system_error(error, std::generic_category(), "cannot watch the stream");
     }
     stopRead_ = stop[0];
     stopWrite_ = stop[1];
-    ::fcntl(source_, F_SETPIPE_SZ, kPipeBytes);  // a pipe only; anything else refuses
+    ::fcntl(source_.Get(), F_SETPIPE_SZ, kPipeBytes);  // a pipe only; anything else refuses
     // The side thread takes no signals but those of a failing program,
     // which end it through the program's own handlers.
     sigset_t all, before;
@@ -95,13 +96,11 @@ Spool::~Spool() {
     thread_.join();
     ::close(stopRead_);
     ::close(stopWrite_);
-    ::close(source_);
-    if (file_ >= 0) ::close(file_);
 }
 
 void Spool::Fill(Options options) {
-    HostByteSource source(source_, stopRead_);
-    SpoolSink sink(file_, options.sizeLimit, arrived_);
+    HostByteSource source(source_.Get(), stopRead_);
+    SpoolSink sink(file_.Get(), options.sizeLimit, arrived_);
     const TextEnd end = PassText(source, sink, options.decode);
     format_.store(end.format, std::memory_order_release);
     Ending ending = Ending::Complete;
@@ -118,12 +117,12 @@ void Spool::Fill(Options options) {
 
 int64_t Spool::ReadAt(int64_t offset, std::span<uint8_t> into) const {
     const int64_t arrived = Arrived();
-    if (offset >= arrived || file_ < 0) return 0;
+    if (offset >= arrived || !file_) return 0;
     const size_t want =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(into.size()), arrived - offset));
     size_t got = 0;
     while (got < want) {
-        const ssize_t n = ::pread(file_, into.data() + got, want - got,
+        const ssize_t n = ::pread(file_.Get(), into.data() + got, want - got,
                                   static_cast<off_t>(offset + static_cast<int64_t>(got)));
         if (n < 0) {
             if (errno == EINTR) continue;

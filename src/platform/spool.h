@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/compression_format.h"
-#include "platform/unnamed_temporary_file.h"
+#include "platform/owned_fd.h"
 
 namespace orvante {
 
@@ -31,7 +31,8 @@ public:
     };
     struct Options {
         bool decode = true;
-        std::string folder = TemporaryFolder();
+        // Where the temporary file goes; empty for TMPDIR, else /tmp.
+        std::string folder;
         // For the tests: the temporary file takes no more than this, as a
         // full folder would; -1 for no limit of the spool's own.
         int64_t sizeLimit = -1;
@@ -63,8 +64,8 @@ public:
 private:
     void Fill(Options options);
 
-    int source_;
-    int file_;
+    OwnedFd source_;
+    OwnedFd file_;
     int stopRead_ = -1;
     int stopWrite_ = -1;
     std::atomic<int64_t> arrived_{0};
