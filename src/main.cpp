@@ -1,17 +1,22 @@
 // ORVANTE: reads its command line, builds the PC, attaches the terminal to it
 // and starts the program. Whatever stops it before it starts is said in one
 // line on standard error before the terminal is touched.
+#include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line/arguments.h"
+#include "command_line/copy_through.h"
 #include "command_line/file_argument.h"
 #include "command_line/installed_manual.h"
+#include "command_line/standard_streams.h"
 #include "platform/dos_file_system.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
@@ -22,6 +27,8 @@
 
 namespace {
 
+using namespace orvante;
+
 // DOS takes names of up to 78 characters; the shell joins the path to the
 // file list's 12-character name.
 constexpr size_t kLongestDosPath = 78 - 12;
@@ -29,6 +36,22 @@ constexpr size_t kLongestDosPath = 78 - 12;
 int Refuse(const std::string& message) {
     std::fprintf(stderr, "orvante: %s\n", message.c_str());
     return 1;
+}
+
+// What the program is started on: nothing (the splash and the menu), a file
+// named on the command line, or its standard input ("-", or no name while
+// standard input is not a terminal).
+enum class Start { Menu, File, StandardInput };
+
+// Standard output is not a terminal: the input is copied there, as a pager
+// does, a compressed file decoded; standard input goes through as it is.
+int CopyInput(Start start, const std::string& file) {
+    if (start == Start::StandardInput) return CopyThrough(STDIN_FILENO, "standard input", false);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Refuse(file + ": " + std::strerror(errno));
+    const int code = CopyThrough(fd, file, true);
+    ::close(fd);
+    return code;
 }
 
 }  // namespace
@@ -52,13 +75,39 @@ int main(int argc, char** argv) {
             break;
     }
 
+    const StandardInput input = KindOfStandardInput();
+    Start start = Start::Menu;
+    if (arguments.file == "-") {
+        if (input == StandardInput::Terminal) return Refuse("-: standard input is the terminal");
+        if (input == StandardInput::Closed) return Refuse("-: standard input is not open");
+        start = Start::StandardInput;
+    } else if (arguments.file) {
+        start = Start::File;
+    } else if (input == StandardInput::RegularFile || input == StandardInput::Stream) {
+        start = Start::StandardInput;
+    }
+
     std::optional<HostFile> file;
-    if (arguments.file) {
+    if (start == Start::File) {
         FileArgument checked = CheckFileArgument(*arguments.file);
         if (!checked.file) return Refuse(*arguments.file + ": " + checked.error);
         file = std::move(checked.file);
     }
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    if (start != Start::Menu && !StandardOutputIsTerminal())
+        return CopyInput(start, arguments.file.value_or(""));
+    if (start == Start::Menu && (input != StandardInput::Terminal || !StandardOutputIsTerminal()))
+        return Refuse("standard input and output must be a terminal");
+    // Standard input is the text (or not a terminal): the keys and the
+    // screen are the controlling terminal's.
+    int terminalFd = STDIN_FILENO;
+    if (input != StandardInput::Terminal) {
+        terminalFd = OpenControllingTerminal();
+        if (terminalFd < 0) {
+            return Refuse(std::string("no controlling terminal for the keys and the screen (") +
+                          std::strerror(errno) + ")");
+        }
+    }
+    if (start == Start::StandardInput)
         return Refuse("standard input and output must be a terminal");
     const char* term = std::getenv("TERM");
     if (!CanAddressTheCursor(term)) {
@@ -67,7 +116,7 @@ int main(int argc, char** argv) {
     }
 
     const TerminalProfile profile = ProfileOf(term, std::getenv("COLORTERM"));
-    TerminalHost host(STDIN_FILENO, STDOUT_FILENO, profile);
+    TerminalHost host(terminalFd, terminalFd == STDIN_FILENO ? STDOUT_FILENO : terminalFd, profile);
     MachineConfig config;
     // Whether a mouse driver is loaded is settled before the program starts,
     // as on a PC: only a terminal that reports the mouse has one.

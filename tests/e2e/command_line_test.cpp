@@ -213,10 +213,25 @@ TEST_F(CommandLine, HelpShowsTheSynopsisOptionsKeysAndTheManual) {
     EXPECT_EQ(Run({"notes.txt", "--help"}).terminal, help);
 }
 
-TEST(CommandLineWithoutTerminal, ItSaysSoAndFails) {
+// With neither a file nor text on standard input there is nothing to copy
+// through: the menu needs a terminal on both sides.
+TEST_F(CommandLine, TheMenuWithoutATerminalSaysSoAndFails) {
+    TerminalRunOptions options;
+    options.environment = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=xterm"};
+    options.output = OutputTo::Pipe;
+    const TerminalRun run = RunOnTerminal({ORVANTE_BINARY}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "orvante: standard input and output must be a terminal\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.terminal, "");
+}
+
+// Standard input that is not a terminal is the text, even when it is empty,
+// and a pager copies its text to an output that is not a terminal.
+TEST(CommandLineWithoutTerminal, AnEmptyInputIsCopiedThrough) {
     const ProcessResult result = RunProcess({ORVANTE_BINARY}, "/dev/null");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "orvante: standard input and output must be a terminal\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "");
 }
 
