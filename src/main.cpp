@@ -20,6 +20,7 @@
 #include "platform/dos_file_system.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
+#include "platform/spool.h"
 #include "shell/shell_state.h"
 #include "shell/start_up.h"
 #include "terminal/terminal_host.h"
@@ -28,6 +29,10 @@
 namespace {
 
 using namespace orvante;
+
+// Standard input's DOS name: its characters are never in a DOS file name,
+// so no host file can be seen by it.
+const std::string kStandardInputName = "<STDIN>";
 
 // DOS takes names of up to 78 characters; the shell joins the path to the
 // file list's 12-character name.
@@ -107,8 +112,6 @@ int main(int argc, char** argv) {
                           std::strerror(errno) + ")");
         }
     }
-    if (start == Start::StandardInput)
-        return Refuse("standard input and output must be a terminal");
     const char* term = std::getenv("TERM");
     if (!CanAddressTheCursor(term)) {
         return Refuse(std::string("the terminal (TERM=") + (term ? term : "") +
@@ -135,6 +138,22 @@ int main(int argc, char** argv) {
         }
     }
     Shell(pc).ClassicScreen = arguments.classic;
+    if (start == Start::StandardInput) {
+        // Kept as it arrives from now on; a file is read where it is.
+        try {
+            if (input == StandardInput::Stream) {
+                auto spool = std::make_shared<Spool>(STDIN_FILENO, Spool::Options{});
+                OwnedFd file(::fcntl(spool->Descriptor(), F_DUPFD_CLOEXEC, 0));
+                pc.Files().AttachFile(kStandardInputName, std::move(file), std::move(spool));
+            } else {
+                pc.Files().AttachFile(kStandardInputName,
+                                      OwnedFd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)), nullptr);
+            }
+        } catch (const std::exception& error) {
+            return Refuse(std::string("standard input: ") + error.what());
+        }
+        names = {"", kStandardInputName};
+    }
     for (const std::string& manual : InstalledManuals())
         Shell(pc).ManualElsewhere.push_back(pc.Files().DosPathOf(manual));
 
@@ -145,7 +164,7 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     try {
-        if (file) {
+        if (start != Start::Menu) {
             StartUpWithFile(pc, names.path, names.name);
         } else {
             StartUp(pc);

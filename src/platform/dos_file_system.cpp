@@ -1,5 +1,6 @@
 #include "platform/dos_file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace orvante {
@@ -31,9 +32,30 @@ DosResult<uint16_t> DosFileSystem::Open(std::string_view path, uint8_t accessCod
     }
     const DosPath parsed = ParseDosPath(path);
     if (const auto e = OnDriveWithoutDisk(parsed.drive, DosError::FileNotFound)) return {*e, 0};
+    if (const DosSpools::Attached* a = parsed.drive == kDriveC ? spools_.Named(parsed) : nullptr) {
+        ++hostCalls_;
+        const auto opened =
+            handles_.OpenDescriptor(OwnedFd(::fcntl(a->file.Get(), F_DUPFD_CLOEXEC, 0)), a->spool);
+        // A compressed file given as standard input is decoded too.
+        if (opened.Ok() && a->spool == nullptr) ServeDecodedText(opened.value);
+        return opened;
+    }
     const auto host = paths_.ResolveFile(parsed);
     if (!host.Ok()) return {host.error, 0};
-    return handles_.Open(host.value);
+    const auto opened = handles_.Open(host.value);
+    if (!opened.Ok()) return opened;
+    ServeDecodedText(opened.value);
+    return opened;
+}
+
+void DosFileSystem::ServeDecodedText(uint16_t handle) {
+    ++hostCalls_;
+    if (auto spool = spools_.DecodedTextOf(handles_.HostDescriptorOf(handle)))
+        handles_.ServeFromSpool(handle, std::move(spool));
+}
+
+void DosFileSystem::AttachFile(std::string name, OwnedFd file, std::shared_ptr<Spool> spool) {
+    spools_.Attach(std::move(name), std::move(file), std::move(spool));
 }
 
 DosError DosFileSystem::Close(uint16_t handle) {
@@ -91,6 +113,12 @@ DosError DosFileSystem::FindFirst(std::string_view specification, uint8_t attrib
     const DosPath parsed = ParseDosPath(specification);
     if (const auto e = OnDriveWithoutDisk(parsed.drive, DosError::NoMoreFiles)) return *e;
     if (parsed.drive != kDriveC) return failures_.Fail(DosError::PathNotFound);
+    if (const DosSpools::Attached* a = spools_.Named(parsed)) {
+        struct stat st {};
+        ++hostCalls_;
+        if (::fstat(a->file.Get(), &st) != 0) return failures_.Fail(DosError::FileNotFound);
+        return searches_.FindAttached(a->name, attributes, st);
+    }
     return searches_.FindFirst(parsed, attributes);
 }
 

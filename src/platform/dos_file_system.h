@@ -11,6 +11,7 @@
 #include "platform/dos_paths.h"
 #include "platform/dos_results.h"
 #include "platform/dos_searches.h"
+#include "platform/dos_spools.h"
 #include "platform/machine.h"
 
 namespace orvante {
@@ -28,7 +29,9 @@ namespace orvante {
 // is seen in it, and one that is not a valid 8.3 name then (or that the code
 // page cannot show) is reached through a BASE~N.EXT alias, which find first and
 // next deliver and every lookup accepts, and which names the same host file
-// until the program ends. Every service takes a name by the same rule. Only
+// until the program ends. Every service takes a name by the same rule. A
+// file whose first bytes are those of gzip, bzip2, xz or zstd opens as its
+// decoded text, which grows as a side thread decodes it. Only
 // regular files and links to them are files: they are all that is found and
 // all that opens.
 //
@@ -129,6 +132,16 @@ public:
         return handles_.DataFrom(handle, offset);
     }
 
+    // Not DOS functions: files that are no host file by name.
+    // Standard input (or any stream) as a read-only file of drive C:, known
+    // by a name no host file can have, in every folder: the descriptor is a
+    // regular file, a spool's temporary file or standard input itself.
+    void AttachFile(std::string name, OwnedFd file, std::shared_ptr<Spool> spool);
+    // The spool a handle reads, for a stream or a compressed file's decoded
+    // text: how far its bytes have come and how they ended. nullptr for a
+    // plain host file.
+    const Spool* SpoolOf(uint16_t handle) { return handles_.SpoolOf(handle); }
+
     // For the tests: the next read raises the device's read fault (critical
     // error 11) at once, whatever the read buffer holds.
     void InjectReadFault() { handles_.InjectReadFault(); }
@@ -155,6 +168,8 @@ private:
     // critical error's handler decides, and ignore gives the request's
     // error `ignored` (none: success). Nothing for another drive.
     std::optional<DosError> OnDriveWithoutDisk(int drive, DosError ignored);
+    // A handle just opened on a compressed file reads its decoded text.
+    void ServeDecodedText(uint16_t handle);
 
     Machine& pc_;
     uint64_t hostCalls_ = 0;
@@ -162,6 +177,7 @@ private:
     DosPaths paths_;
     DosHandles handles_;
     DosSearches searches_;
+    DosSpools spools_;
 };
 
 }  // namespace orvante

@@ -10,6 +10,7 @@
 
 #include "platform/disk_reads.h"
 #include "platform/dos_failures.h"
+#include "platform/spool.h"
 
 namespace orvante {
 
@@ -69,32 +70,60 @@ DosHandles::~DosHandles() {
 }
 
 DosResult<uint16_t> DosHandles::Open(const std::string& hostPath) {
+    // Without blocking, so that a FIFO or a device cannot hang the open; only
+    // a regular file is kept.
+    ++hostCalls_;
+    OwnedFd fd(::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return {failures_.Fail(OpenErrorOf(errno)), 0};
+    ++hostCalls_;
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    return Adopt(std::move(fd), nullptr);
+}
+
+DosResult<uint16_t> DosHandles::OpenDescriptor(OwnedFd fd, std::shared_ptr<Spool> spool) {
+    if (!fd) return {failures_.Fail(OpenErrorOf(errno)), 0};
+    return Adopt(std::move(fd), std::move(spool));
+}
+
+DosResult<uint16_t> DosHandles::Adopt(OwnedFd fd, std::shared_ptr<Spool> spool) {
     uint16_t slot = kStandard;
     while (slot < kCount && handles_[slot])
         ++slot;
     if (slot == kCount) return {failures_.Fail(DosError::TooManyOpenFiles), 0};
-
-    // Without blocking, so that a FIFO or a device cannot hang the open; only
-    // a regular file is kept.
-    ++hostCalls_;
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {failures_.Fail(OpenErrorOf(errno)), 0};
     struct stat st {};
     ++hostCalls_;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {failures_.Fail(DosError::AccessDenied), 0};
-    }
-    ++hostCalls_;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     auto& h = handles_[slot].emplace();
-    h.fd = fd;
+    h.fd = fd.Release();
     h.mtimeSeconds = st.st_mtim.tv_sec;
     h.mtimeNanos = st.st_mtim.tv_nsec;
     h.knownSize = st.st_size;
     h.mayHaveHoles = MayHaveHoles(st);
+    h.spool = std::move(spool);
     return {DosError::None, slot};
+}
+
+void DosHandles::ServeFromSpool(uint16_t handle, std::shared_ptr<Spool> spool) {
+    OpenHandle* h = HandleOf(handle);
+    if (h == nullptr) return;
+    const int fd = ::fcntl(spool->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    struct stat st {};
+    ++hostCalls_;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    ::close(h->fd);
+    h->fd = fd;
+    h->position = 0;
+    h->bufferLength = 0;
+    h->mtimeSeconds = st.st_mtim.tv_sec;
+    h->mtimeNanos = st.st_mtim.tv_nsec;
+    h->knownSize = st.st_size;
+    h->mayHaveHoles = MayHaveHoles(st);
+    h->spool = std::move(spool);
 }
 
 DosError DosHandles::Close(uint16_t handle) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,12 +12,14 @@
 #include "platform/disk_reads.h"
 #include "platform/dos_results.h"
 #include "platform/machine.h"
+#include "platform/owned_fd.h"
 
 struct stat;
 
 namespace orvante {
 
 class DosFailures;
+class Spool;
 
 // Reads an open file for a side processor. It reads at the offsets asked,
 // without the handle's position or read buffer, so it may run beside the
@@ -58,7 +61,24 @@ public:
     // Opens a host file for reading: the lowest free handle. Only a regular
     // file opens (a FIFO or device is refused without blocking on it).
     DosResult<uint16_t> Open(const std::string& hostPath);
+    // A regular file's descriptor, taken over, as a new handle; with the
+    // spool whose temporary file it reads, kept while the handle is open.
+    DosResult<uint16_t> OpenDescriptor(OwnedFd fd, std::shared_ptr<Spool> spool);
     DosError Close(uint16_t handle);
+
+    // The host descriptor an open handle reads (-1 for none).
+    int HostDescriptorOf(uint16_t handle) {
+        const OpenHandle* h = HandleOf(handle);
+        return h != nullptr ? h->fd : -1;
+    }
+    // From now on the handle reads the spool's file instead (a compressed
+    // file's decoded text), from its start.
+    void ServeFromSpool(uint16_t handle, std::shared_ptr<Spool> spool);
+    // The spool an open handle reads; nullptr for a host file.
+    const Spool* SpoolOf(uint16_t handle) {
+        const OpenHandle* h = HandleOf(handle);
+        return h != nullptr ? h->spool.get() : nullptr;
+    }
 
     // Up to into.size() bytes (at most 65,535) at the position. Inline for
     // the common case, a read the buffer serves whole: the reader asks for
@@ -134,7 +154,11 @@ private:
         int64_t knownSize = 0;
         // The host keeps fewer blocks than the size needs: it may have holes.
         bool mayHaveHoles = false;
+        // For a stream or a decoded file, the spool that writes the file.
+        std::shared_ptr<Spool> spool;
     };
+    // Takes an open regular file's descriptor as a new handle.
+    DosResult<uint16_t> Adopt(OwnedFd fd, std::shared_ptr<Spool> spool);
 
     // The open handle whose buffer holds the byte at its position and is
     // known to be current; nullptr when a read must go to the host first.

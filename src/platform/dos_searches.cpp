@@ -50,34 +50,45 @@ DosError DosSearches::Deliver(Search& search, uint32_t id) {
         if (!paths_.HostStat(InHost(search.hostDirectory, e.hostName), st) || !S_ISREG(st.st_mode))
             continue;
 
-        std::span<uint8_t> dta = transferArea_;
-        std::fill(dta.begin(), dta.begin() + find_result::kSize, uint8_t{0});
-        dta[0] = kDriveC + 1;
-        std::copy(search.pattern.begin(), search.pattern.end(), dta.begin() + 1);
-        dta[12] = search.attributes;
-        Put32(dta, 13, id);
-        Put32(dta, 17, static_cast<uint32_t>(search.next));
-        uint8_t attribute = file_attribute::kArchive;
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            attribute |= file_attribute::kReadOnly;
-        if (hidden) attribute |= file_attribute::kHidden;
-        dta[find_result::kAttribute] = attribute;
-        std::tm local{};
-        const time_t mtime = st.st_mtim.tv_sec;
-        ::localtime_r(&mtime, &local);
-        const int year = std::clamp(local.tm_year - 80, 0, 127);
-        Put16(dta, find_result::kTime,
-              static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                    (local.tm_sec / 2)));
-        Put16(dta, find_result::kDate,
-              static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday));
-        Put32(dta, find_result::kFileSize,
-              st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size));
-        std::copy(e.shortName.begin(), e.shortName.end(), dta.begin() + find_result::kName);
+        Put(search.pattern, search.attributes, id, search.next, st, hidden, e.shortName);
         return DosError::None;
     }
     searches_.erase(id);
     return failures_.Fail(DosError::NoMoreFiles);
+}
+
+void DosSearches::Put(const ElevenCharacterName& pattern, uint8_t attributes, uint32_t id,
+                      size_t next, const struct stat& st, bool hidden,
+                      const std::string& shortName) {
+    std::span<uint8_t> dta = transferArea_;
+    std::fill(dta.begin(), dta.begin() + find_result::kSize, uint8_t{0});
+    dta[0] = kDriveC + 1;
+    std::copy(pattern.begin(), pattern.end(), dta.begin() + 1);
+    dta[12] = attributes;
+    Put32(dta, 13, id);
+    Put32(dta, 17, static_cast<uint32_t>(next));
+    uint8_t attribute = file_attribute::kArchive;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attribute |= file_attribute::kReadOnly;
+    if (hidden) attribute |= file_attribute::kHidden;
+    dta[find_result::kAttribute] = attribute;
+    std::tm local{};
+    const time_t mtime = st.st_mtim.tv_sec;
+    ::localtime_r(&mtime, &local);
+    const int year = std::clamp(local.tm_year - 80, 0, 127);
+    Put16(dta, find_result::kTime,
+          static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2)));
+    Put16(dta, find_result::kDate,
+          static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday));
+    Put32(dta, find_result::kFileSize,
+          st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size));
+    std::copy(shortName.begin(), shortName.end(), dta.begin() + find_result::kName);
+}
+
+DosError DosSearches::FindAttached(const std::string& name, uint8_t attributes,
+                                   const struct stat& st) {
+    // Search 0 is never kept: find next finds no more.
+    Put(ElevenCharacterForm(name), attributes, 0, 0, st, false, name);
+    return DosError::None;
 }
 
 DosError DosSearches::FindFirst(const DosPath& path, uint8_t attributes) {

@@ -9,6 +9,8 @@
 #include "platform/dos_names.h"
 #include "platform/dos_results.h"
 
+struct stat;
+
 namespace orvante {
 
 class DosDirectoryListing;
@@ -31,6 +33,9 @@ public:
     // 4Eh on drive C:: error 2 when nothing matches, 3 for a path that is
     // not there.
     DosError FindFirst(const DosPath& path, uint8_t attributes);
+    // 4Eh for a file DOS knows by name alone (standard input): its find
+    // result from the host's word on its descriptor; find next finds no more.
+    DosError FindAttached(const std::string& name, uint8_t attributes, const struct stat& st);
     // 4Fh: 18 when there are no more.
     DosError FindNext();
 
@@ -44,6 +49,9 @@ private:
         size_t end = 0;
     };
     DosError Deliver(Search& search, uint32_t id);
+    // Fills the find result for one file.
+    void Put(const ElevenCharacterName& pattern, uint8_t attributes, uint32_t id, size_t next,
+             const struct stat& st, bool hidden, const std::string& shortName);
 
     DosPaths& paths_;
     DosFailures& failures_;

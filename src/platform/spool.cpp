@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,7 +65,10 @@ private:
 Spool::Spool(int sourceFd, Options options)
     : source_(sourceFd),
       file_(options.folder.empty() ? OpenUnnamedTempFile()
-                                   : OpenUnnamedTempFileIn(options.folder)) {
+                                   : OpenUnnamedTempFileIn(options.folder)),
+      keeps_(file_.Valid()) {
+    // Nowhere to keep the stream: readers still find a file, empty.
+    if (!keeps_) file_.Reset(::memfd_create("orvante-nothing-kept", MFD_CLOEXEC));
     int stop[2];
     if (::pipe2(stop, O_CLOEXEC) != 0) {
         const int error = errno;
@@ -100,7 +104,7 @@ Spool::~Spool() {
 
 void Spool::Fill(Options options) {
     HostByteSource source(source_.Get(), stopRead_);
-    SpoolSink sink(file_.Get(), options.sizeLimit, arrived_);
+    SpoolSink sink(keeps_ ? file_.Get() : -1, options.sizeLimit, arrived_);
     const TextEnd end = PassText(source, sink, options.decode);
     format_.store(end.format, std::memory_order_release);
     Ending ending = Ending::Complete;
@@ -117,7 +121,7 @@ void Spool::Fill(Options options) {
 
 int64_t Spool::ReadAt(int64_t offset, std::span<uint8_t> into) const {
     const int64_t arrived = Arrived();
-    if (offset >= arrived || !file_) return 0;
+    if (offset >= arrived || !keeps_) return 0;
     const size_t want =
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(into.size()), arrived - offset));
     size_t got = 0;

@@ -57,6 +57,9 @@ public:
     // Up to into.size() stored bytes from offset: the count, fewer past what
     // has arrived (0 there); -1 when the host fails. Any thread.
     int64_t ReadAt(int64_t offset, std::span<uint8_t> into) const;
+    // The temporary file, for reading only (an empty one when none could be
+    // made): the DOS layer serves reads from it as from any host file.
+    int Descriptor() const { return file_.Get(); }
     // Waits until the stream has ended (the tests, and a caller that needs
     // it whole).
     void WaitForEnd() const;
@@ -66,6 +69,7 @@ private:
 
     OwnedFd source_;
     OwnedFd file_;
+    bool keeps_;  // the temporary file could be made
     int stopRead_ = -1;
     int stopWrite_ = -1;
     std::atomic<int64_t> arrived_{0};
