@@ -195,6 +195,7 @@ void CopyToPrinter(Machine& pc, std::string_view source) {
     }
     const uint16_t handle = opened.value;
     const std::string title = JobTitle(pc, source);
+    files.AwaitWholeText(handle);  // a compressed file prints whole
     std::vector<uint8_t> piece(kCopyPiece);
     // Each pass prints the whole file as one job; a retry starts it again
     // from the first byte, since a spooler job cannot be continued. A job

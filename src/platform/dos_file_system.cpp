@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/spool.h"
+
 namespace orvante {
 
 DosFileSystem::DosFileSystem(Machine& machine)
@@ -52,6 +57,15 @@ void DosFileSystem::ServeDecodedText(uint16_t handle) {
     ++hostCalls_;
     if (auto spool = spools_.DecodedTextOf(handles_.HostDescriptorOf(handle)))
         handles_.ServeFromSpool(handle, std::move(spool));
+}
+
+void DosFileSystem::AwaitWholeText(uint16_t handle) {
+    const Spool* spool = handles_.SpoolOf(handle);
+    if (spool == nullptr || spools_.IsStream(spool)) return;
+    while (spool->End() == Spool::Ending::Arriving) {
+        pc_.GetHost().Busy(pc_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void DosFileSystem::AttachFile(std::string name, OwnedFd file, std::shared_ptr<Spool> spool) {

@@ -141,6 +141,10 @@ public:
     // text: how far its bytes have come and how they ended. nullptr for a
     // plain host file.
     const Spool* SpoolOf(uint16_t handle) { return handles_.SpoolOf(handle); }
+    // A copy that must have the whole file: a compressed file's decoding is
+    // waited for, the host served meanwhile. A stream is not waited for (it
+    // may never end): what has arrived is what there is.
+    void AwaitWholeText(uint16_t handle);
 
     // For the tests: the next read raises the device's read fault (critical
     // error 11) at once, whatever the read buffer holds.

@@ -26,6 +26,13 @@ const DosSpools::Attached* DosSpools::Named(const DosPath& path) const {
     return nullptr;
 }
 
+bool DosSpools::IsStream(const Spool* spool) const {
+    for (const Attached& a : attached_) {
+        if (a.spool.get() == spool) return true;
+    }
+    return false;
+}
+
 std::shared_ptr<Spool> DosSpools::DecodedTextOf(int fd) {
     std::array<uint8_t, kLongestCompressionSignature> first{};
     const ssize_t got = ::pread(fd, first.data(), first.size(), 0);

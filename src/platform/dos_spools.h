@@ -41,6 +41,8 @@ public:
     // it was, so that viewing and then printing decode it once. Nothing for
     // a file that is not compressed.
     std::shared_ptr<Spool> DecodedTextOf(int fd);
+    // A stream's spool (may never end), not a file's decoded text.
+    bool IsStream(const Spool* spool) const;
 
 private:
     std::vector<Attached> attached_;

@@ -2,6 +2,7 @@
 
 #include "platform/scan_codes.h"
 #include "screen/console.h"
+#include "viewer/arriving_text.h"
 #include "viewer/file_changes.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
@@ -19,8 +20,8 @@ constexpr char kEscape = 27;
 
 // Indexes while no key waits; returns Escape or an extended key (code 0 and
 // the scan code). Other characters are ignored. Returns nothing when the
-// rest of the first page could be read meanwhile: it is to be shown; or
-// when the display the window follows changed its size.
+// rest of the first page could be read meanwhile, or text arrived: it is to
+// be shown; or when the display the window follows changed its size.
 std::string NextKey(Machine& pc, ViewerState& v) {
     for (;;) {
         if (DisplayWantsNewSize(pc, v)) {
@@ -29,6 +30,10 @@ std::string NextKey(Machine& pc, ViewerState& v) {
         }
         if (v.Index.IndexComplete() == 0) v.Index.Advance(pc, v, IndexUnit::Idle);
         if (v.UnfinishedLine != 0 && FinishFirstPage(pc, v)) return {};
+        if (ShowArrivedText(pc, v)) {
+            UpdateScrollThumbs(pc, v);
+            return {};
+        }
         std::string key = ReadKeyNoWait(pc);
         if (key.size() == 2 || (key.size() == 1 && key[0] == kEscape)) return key;
     }
@@ -84,6 +89,7 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
             FollowFileSize(pc, v);
             CompleteFirstPage(pc, v);
             HandleKey(pc, v, attr, static_cast<uint8_t>(key[1]));
+            NoteWindowMoved(pc, v, static_cast<uint8_t>(key[1]) == scan::kEnd);
         }
         UpdateScrollThumbs(pc, v);
         if (escape) {

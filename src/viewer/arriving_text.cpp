@@ -1,0 +1,109 @@
+#include "viewer/arriving_text.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "dosfile/line_reader.h"
+#include "dosfile/text_arrival.h"
+#include "platform/machine.h"
+#include "screen/console.h"
+#include "screen/output_primitives.h"
+#include "screen/region_save.h"
+#include "viewer/file_changes.h"
+#include "viewer/paging.h"
+#include "viewer/viewer_state.h"
+
+namespace orvante {
+
+namespace {
+
+// The notice: rows 4 to 8 saved, the box on rows 4 to 7, columns 13 to 66,
+// in the colours of the search's boxes, with their shadow.
+constexpr int16_t kTop = 4, kLeft = 13, kBottom = 7, kRight = 66, kSaveBottom = 8;
+constexpr int16_t kBoxAttr = 112, kShadowAttr = 8, kDoubleLine = 2;
+
+// What the viewer knows of the open file's arrival.
+struct ArrivalWatch {
+    int16_t handle = -1;
+    uint32_t tick = 0;
+    bool noticed = false;
+    bool followEnd = false;  // End was the last key that moved the window
+};
+
+ArrivalWatch& WatchOf(Machine& pc, const ViewerState& v) {
+    ArrivalWatch& watch = pc.State<ArrivalWatch>();
+    if (watch.handle != v.Handle) watch = {v.Handle, pc.UpdateTickCount(), false, false};
+    return watch;
+}
+
+// The window's rows reach the last line recorded, and all are recorded.
+bool AtEnd(const ViewerState& v) {
+    return v.Index.IndexComplete() != 0 && v.NextLine >= v.Index.IndexedCount();
+}
+
+std::array<std::string_view, 2> NoticeOf(TextArrival arrival) {
+    switch (arrival) {
+        case TextArrival::RestNotKept:
+            return {"The rest of the text could not be kept:",
+                    "the temporary folder is full or not writable."};
+        case TextArrival::RestNotDecoded:
+            return {"The rest of the text could not be decoded:",
+                    "the compressed data is damaged there."};
+        default:
+            return {"The rest of the text could not be read.", ""};
+    }
+}
+
+void ShowNotice(Machine& pc, TextArrival arrival) {
+    std::vector<int16_t> saved(static_cast<size_t>(RegionCellCount(kTop, 1, kSaveBottom, 80)));
+    SaveRegion(pc, kTop, 1, kSaveBottom, 80, saved);
+    ClearRegion(pc, kTop, kLeft, kBottom, kRight, kBoxAttr);
+    DrawBox(pc, kTop, kLeft, kBottom, kRight, kDoubleLine, kBoxAttr);
+    PaintRegion(pc, kTop + 1, kRight + 1, kBottom, kRight + 2, kShadowAttr);
+    PaintRegion(pc, kBottom + 1, kLeft + 2, kBottom + 1, kRight + 2, kShadowAttr);
+    int16_t row = kTop + 1;
+    for (const std::string_view line : NoticeOf(arrival)) {
+        Locate(pc, row++, kLeft + 2);
+        PrintAtCursor(pc, std::string(line), kBoxAttr);
+    }
+    WaitKey(pc);
+    RestoreRegion(pc, kTop, 1, kSaveBottom, 80, saved);
+}
+
+}  // namespace
+
+bool ShowArrivedText(Machine& pc, ViewerState& v) {
+    // A host file costs nothing here: it is followed at the next key.
+    const TextArrival arrival = ArrivalOf(pc, v.Handle);
+    if (arrival == TextArrival::Whole) return false;
+    ArrivalWatch& watch = WatchOf(pc, v);
+    // The clock as it stands, without a poll: the caller polls next.
+    const uint32_t tick = pc.UpdateTickCount();
+    if (tick == watch.tick) return false;
+    watch.tick = tick;
+
+    bool changed = false;
+    const int64_t size = KnownFileSize(pc, v.Handle);
+    if (size > v.FileBytes && (watch.followEnd || AtEnd(v))) {
+        // Rows left empty are filled where the window stands; a full page
+        // at the end, or a window End put there, moves on to the new end.
+        const bool scroll = watch.followEnd || v.Index.IndexedCount() - 1 >= v.Height;
+        FollowFileSize(pc, v);
+        if (scroll) GoEnd(pc, v);
+        changed = true;
+    }
+    if (arrival != TextArrival::Arriving && arrival != TextArrival::Arrived && !watch.noticed &&
+        size == v.FileBytes) {
+        watch.noticed = true;
+        ShowNotice(pc, arrival);
+    }
+    return changed;
+}
+
+void NoteWindowMoved(Machine& pc, ViewerState& v, bool byEnd) {
+    ArrivalWatch& watch = WatchOf(pc, v);
+    watch.followEnd = byEnd || (watch.followEnd && AtEnd(v));
+}
+
+}  // namespace orvante
