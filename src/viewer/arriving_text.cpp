@@ -37,9 +37,15 @@ ArrivalWatch& WatchOf(Machine& pc, const ViewerState& v) {
     return watch;
 }
 
-// The window's rows reach the last line recorded, and all are recorded.
-bool AtEnd(const ViewerState& v) {
-    return v.Index.IndexComplete() != 0 && v.NextLine >= v.Index.IndexedCount();
+// The window shows the last line of the text as the viewer last followed
+// it (the indexer may have read on past it meanwhile).
+bool ShowsLastLine(const ViewerState& v) {
+    return v.NextLine - 1 >= v.Index.CountStartingBefore(v.FileBytes);
+}
+
+// Some of the window's rows are below the text's end.
+bool HasRoom(const ViewerState& v) {
+    return v.NextLine - v.TopLine() < v.Height;
 }
 
 std::array<std::string_view, 2> NoticeOf(TextArrival arrival) {
@@ -85,16 +91,19 @@ bool ShowArrivedText(Machine& pc, ViewerState& v) {
 
     bool changed = false;
     const int64_t size = KnownFileSize(pc, v.Handle);
-    if (size > v.FileBytes && (watch.followEnd || AtEnd(v))) {
+    const bool room = HasRoom(v);
+    if (size > v.FileBytes && (watch.followEnd || room || ShowsLastLine(v))) {
         // Rows left empty are filled where the window stands; a full page
         // at the end, or a window End put there, moves on to the new end.
-        const bool scroll = watch.followEnd || v.Index.IndexedCount() - 1 >= v.Height;
+        const bool scroll = watch.followEnd || !room;
         FollowFileSize(pc, v);
         if (scroll) GoEnd(pc, v);
         changed = true;
     }
-    if (arrival != TextArrival::Arriving && arrival != TextArrival::Arrived && !watch.noticed &&
-        size == v.FileBytes) {
+    // Once the window shows what it follows of the text (drawn first, at
+    // the tick before).
+    if (!changed && arrival != TextArrival::Arriving && arrival != TextArrival::Arrived &&
+        !watch.noticed) {
         watch.noticed = true;
         ShowNotice(pc, arrival);
     }
@@ -103,7 +112,7 @@ bool ShowArrivedText(Machine& pc, ViewerState& v) {
 
 void NoteWindowMoved(Machine& pc, ViewerState& v, bool byEnd) {
     ArrivalWatch& watch = WatchOf(pc, v);
-    watch.followEnd = byEnd || (watch.followEnd && AtEnd(v));
+    watch.followEnd = byEnd || (watch.followEnd && ShowsLastLine(v));
 }
 
 }  // namespace orvante

@@ -100,6 +100,7 @@ PtySession::PtySession(PtyOptions options, PtyParent parent)
         }
         for (int fd = 0; fd < 3; ++fd)
             ::dup2(slave_, fd);
+        if (options.standardInput >= 0) ::dup2(options.standardInput, 0);
         if (::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
         signal(SIGHUP, SIG_DFL);
         ::execve(args[0], args.data(), envp.data());

@@ -31,6 +31,9 @@ struct PtyOptions {
     std::vector<std::string> environment;  // "NAME=value", over the test's own
     int rows = 25;
     int columns = 80;
+    // The program's standard input in place of the terminal (a pipe, a
+    // socket, a file), when set; the test keeps its own descriptor.
+    int standardInput = -1;
 };
 
 // The real program on a pseudo-terminal of its own, for what tmux cannot do:
