@@ -42,10 +42,10 @@ protected:
     }
     std::string ReadAll(const std::string& dosPath) {
         const auto opened = files().Open(dosPath, 0);
-        if (!opened.Ok()) return "error " + std::to_string(opened.error);
+        if (!opened.Ok()) return "error " + std::to_string(static_cast<int>(opened.error));
         files().AwaitWholeText(opened.value);
         std::string text = ReadNow(opened.value);
-        files().Close(opened.value);
+        EXPECT_EQ(files().Close(opened.value), DosError::None);
         return text;
     }
 
@@ -88,17 +88,17 @@ TEST_F(DosSpooledFiles, StandardInputIsAFileByItsNameInEveryFolder) {
     pc.machine.PollHost();
     EXPECT_EQ(ReadNow(opened.value), "later\n");
     EXPECT_EQ(files().KnownFileSize(opened.value).value, 14);
-    files().Close(opened.value);
+    EXPECT_EQ(files().Close(opened.value), DosError::None);
 
     EXPECT_EQ(ReadAll("C:\\<STDIN>"), "arrived\nlater\n");
     EXPECT_EQ(ReadAll("SUB\\..\\<Stdin>   "), "arrived\nlater\n");
     std::array<uint8_t, 43> dta{};
     files().SetDiskTransferArea(dta);
-    ASSERT_EQ(files().FindFirst("<STDIN>", 0x27), 0);
+    ASSERT_EQ(files().FindFirst("<STDIN>", 0x27), DosError::None);
     EXPECT_STREQ(reinterpret_cast<const char*>(dta.data() + find_result::kName), "<STDIN>");
     EXPECT_EQ(dta[find_result::kFileSize], 14);
-    EXPECT_EQ(files().FindNext(), dos_error::kNoMoreFiles);
-    ASSERT_EQ(files().FindFirst("*.*", 0x27), 0);
+    EXPECT_EQ(files().FindNext(), DosError::NoMoreFiles);
+    ASSERT_EQ(files().FindFirst("*.*", 0x27), DosError::None);
     const std::string alias = reinterpret_cast<const char*>(dta.data() + find_result::kName);
     EXPECT_EQ(alias, "_STDIN~1");
     EXPECT_EQ(ReadAll(alias), "the host file\n");
@@ -117,7 +117,7 @@ TEST_F(DosSpooledFiles, ACompressedFileOpensAsItsDecodedText) {
     EXPECT_EQ(ReadAll("PLAIN.GZ"), "plain text\n");
     const auto plain = files().Open("PLAIN.GZ", 0);
     EXPECT_EQ(files().SpoolOf(plain.value), nullptr);
-    files().Close(plain.value);
+    EXPECT_EQ(files().Close(plain.value), DosError::None);
 }
 
 TEST_F(DosSpooledFiles, AFileOpenedAgainUnchangedIsDecodedOnce) {
@@ -127,8 +127,8 @@ TEST_F(DosSpooledFiles, AFileOpenedAgainUnchangedIsDecodedOnce) {
     ASSERT_TRUE(first.Ok() && second.Ok());
     EXPECT_NE(files().SpoolOf(first.value), nullptr);
     EXPECT_EQ(files().SpoolOf(first.value), files().SpoolOf(second.value));
-    files().Close(first.value);
-    files().Close(second.value);
+    EXPECT_EQ(files().Close(first.value), DosError::None);
+    EXPECT_EQ(files().Close(second.value), DosError::None);
     // Changed, it is decoded again.
     folder.Write("LOG.GZ", Compress(CompressionFormat::Gzip, "changed\n"));
     EXPECT_EQ(ReadAll("LOG.GZ"), "changed\n");
