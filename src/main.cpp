@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
         try {
             if (input == StandardInput::Stream) {
                 auto spool = std::make_shared<Spool>(STDIN_FILENO, Spool::Options{});
-                OwnedFd file(::fcntl(spool->Descriptor(), F_DUPFD_CLOEXEC, 0));
-                pc.Files().AttachFile(kStandardInputName, std::move(file), std::move(spool));
+                OwnedFd spooled(::fcntl(spool->Descriptor(), F_DUPFD_CLOEXEC, 0));
+                pc.Files().AttachFile(kStandardInputName, std::move(spooled), std::move(spool));
             } else {
                 pc.Files().AttachFile(kStandardInputName,
                                       OwnedFd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)), nullptr);
