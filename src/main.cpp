@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
         try {
             if (input == StandardInput::Stream) {
                 auto spool = std::make_shared<Spool>(STDIN_FILENO, Spool::Options{});
+                // A producer that is quick to its first bytes has them on
+                // the first screen.
+                spool->WaitForFirstBytes(std::chrono::milliseconds(10));
                 OwnedFd spooled(::fcntl(spool->Descriptor(), F_DUPFD_CLOEXEC, 0));
                 pc.Files().AttachFile(kStandardInputName, std::move(spooled), std::move(spool));
             } else {

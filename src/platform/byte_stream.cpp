@@ -1,22 +1,36 @@
 #include "platform/byte_stream.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace orvante {
 
+HostByteSource::HostByteSource(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {
+    struct stat st {};
+    pipe_ = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+StreamRead HostByteSource::WaitForData() {
+    for (;;) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        const int ready = ::poll(fds, stopFd_ >= 0 ? 2 : 1, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return {StreamRead::Status::Failed, 0, errno};
+        }
+        if (stopFd_ >= 0 && fds[1].revents != 0) return {StreamRead::Status::Stopped, 0, 0};
+        return {StreamRead::Status::Data, 0, 0};  // readable, or at its end
+    }
+}
+
 StreamRead HostByteSource::Read(std::span<uint8_t> into) {
     for (;;) {
         if (stopFd_ >= 0) {
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-            const int ready = ::poll(fds, 2, -1);
-            if (ready < 0) {
-                if (errno == EINTR) continue;
-                return {StreamRead::Status::Failed, 0, errno};
-            }
-            if (fds[1].revents != 0) return {StreamRead::Status::Stopped, 0, 0};
+            const StreamRead ready = WaitForData();
+            if (ready.status != StreamRead::Status::Data) return ready;
         }
         const ssize_t n = ::read(fd_, into.data(), into.size());
         if (n > 0) return {StreamRead::Status::Data, static_cast<size_t>(n), 0};

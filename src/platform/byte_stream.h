@@ -20,6 +20,11 @@ public:
     // Waits for at least one byte, then gives what there is, up to
     // into.size().
     virtual StreamRead Read(std::span<uint8_t> into) = 0;
+    // A pipe whose bytes a sink may take straight from the kernel, without
+    // reading them into memory (-1: none); WaitForData then waits for them
+    // as Read would (Data once some are there, count 0).
+    virtual int Pipe() const { return -1; }
+    virtual StreamRead WaitForData() { return {StreamRead::Status::Data, 0, 0}; }
 };
 
 // Where they go: the spool, standard output.
@@ -29,6 +34,11 @@ public:
     // Takes all of the bytes; false when the copy must end (the sink
     // failed, or was asked to stop).
     virtual bool Write(std::span<const uint8_t> bytes) = 0;
+    // Takes up to `most` bytes straight from a pipe that has some: the count
+    // taken, 0 at the pipe's end, kCannotSplice when this sink cannot (the
+    // caller reads and writes them instead).
+    static constexpr int64_t kCannotSplice = -2;
+    virtual int64_t Splice(int /*pipe*/, size_t /*most*/) { return kCannotSplice; }
 };
 
 // A host descriptor read from its position on. With a stop descriptor, a
@@ -36,12 +46,15 @@ public:
 // side thread blocked on a quiet pipe can be told to go.
 class HostByteSource : public ByteSource {
 public:
-    explicit HostByteSource(int fd, int stopFd = -1) : fd_(fd), stopFd_(stopFd) {}
+    HostByteSource(int fd, int stopFd = -1);
     StreamRead Read(std::span<uint8_t> into) override;
+    int Pipe() const override { return pipe_ ? fd_ : -1; }
+    StreamRead WaitForData() override;
 
 private:
     int fd_;
     int stopFd_;
+    bool pipe_;
 };
 
 // A host descriptor written at its position, all of each write or a failure;

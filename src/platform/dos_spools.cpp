@@ -13,6 +13,12 @@
 
 namespace orvante {
 
+namespace {
+
+constexpr std::chrono::milliseconds kFirstBytesWait{10};
+
+}  // namespace
+
 void DosSpools::Attach(std::string name, OwnedFd file, std::shared_ptr<Spool> spool) {
     attached_.push_back({std::move(name), std::move(file), std::move(spool)});
 }
@@ -52,6 +58,8 @@ std::shared_ptr<Spool> DosSpools::DecodedTextOf(int fd) {
     if (!source || ::lseek(source.Get(), 0, SEEK_SET) != 0) return nullptr;
     auto spool = std::make_shared<Spool>(source.Release(), Spool::Options{});
     last_ = Decoded{st.st_dev, st.st_ino, st.st_size, mtime, spool};
+    // The first page is there at once when the decoder is quick to it.
+    spool->WaitForFirstBytes(kFirstBytesWait);
     return spool;
 }
 

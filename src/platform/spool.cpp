@@ -50,6 +50,29 @@ public:
         }
         return true;
     }
+    // Straight from the pipe into the file. A file system that cannot take
+    // it so is written the usual way; one that is full takes no more.
+    int64_t Splice(int pipe, size_t most) override {
+        if (failed_) return kCannotSplice;
+        if (limit_ >= 0) {
+            most = static_cast<size_t>(
+                std::min<int64_t>(static_cast<int64_t>(most), limit_ - stored_));
+            if (most == 0) return kCannotSplice;  // Write drops what is over
+        }
+        for (;;) {
+            const ssize_t n = ::splice(pipe, nullptr, fd_, nullptr, most, SPLICE_F_MOVE);
+            if (n >= 0) {
+                stored_ += n;
+                arrived_.store(stored_, std::memory_order_release);
+                return n;
+            }
+            if (errno == EINTR) continue;
+            // A pipe that does not block, or a file system that takes no
+            // splice: read and written instead. Anything else is the file's.
+            if (errno != EAGAIN && errno != EINVAL) failed_ = true;
+            return kCannotSplice;
+        }
+    }
     bool Failed() const { return failed_; }
 
 private:
@@ -64,8 +87,7 @@ private:
 
 Spool::Spool(int sourceFd, Options options)
     : source_(sourceFd),
-      file_(options.folder.empty() ? OpenUnnamedTempFile()
-                                   : OpenUnnamedTempFileIn(options.folder)),
+      file_(options.folder.empty() ? OpenUnnamedTempFile() : OpenUnnamedTempFileIn(options.folder)),
       keeps_(file_.Valid()) {
     // Nowhere to keep the stream: readers still find a file, empty.
     if (!keeps_) file_.Reset(::memfd_create("orvante-nothing-kept", MFD_CLOEXEC));
@@ -136,6 +158,12 @@ int64_t Spool::ReadAt(int64_t offset, std::span<uint8_t> into) const {
         got += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(got);
+}
+
+void Spool::WaitForFirstBytes(std::chrono::microseconds most) const {
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (Arrived() == 0 && End() == Ending::Arriving && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void Spool::WaitForEnd() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -60,6 +61,9 @@ public:
     // The temporary file, for reading only (an empty one when none could be
     // made): the DOS layer serves reads from it as from any host file.
     int Descriptor() const { return file_.Get(); }
+    // Waits up to `most` for the first bytes (or the end): a viewer that
+    // opens the text a moment later shows its first page in its first frame.
+    void WaitForFirstBytes(std::chrono::microseconds most) const;
     // Waits until the stream has ended (the tests, and a caller that needs
     // it whole).
     void WaitForEnd() const;

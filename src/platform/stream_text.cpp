@@ -1,5 +1,6 @@
 #include "platform/stream_text.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/decoder_buffers.h"
@@ -9,11 +10,30 @@ namespace orvante {
 namespace {
 
 constexpr size_t kCopyBytes = 256 * 1024;
+constexpr size_t kSpliceBytes = 1024 * 1024;
+
+// The bytes of a pipe taken by the sink straight from the kernel, one copy
+// fewer than reading and writing them; nothing when the sink cannot.
+std::optional<TextEnd> SplicePipe(ByteSource& rest, ByteSink& out) {
+    const int pipe = rest.Pipe();
+    if (pipe < 0) return std::nullopt;
+    for (;;) {
+        const StreamRead ready = rest.WaitForData();
+        if (ready.status == StreamRead::Status::Failed)
+            return TextEnd{TextEnd::Status::SourceFailed, ready.error};
+        if (ready.status == StreamRead::Status::Stopped)
+            return TextEnd{TextEnd::Status::Stopped, 0};
+        const int64_t taken = out.Splice(pipe, kSpliceBytes);
+        if (taken == ByteSink::kCannotSplice) return std::nullopt;
+        if (taken == 0) return TextEnd{TextEnd::Status::Complete, 0};
+    }
+}
 
 }  // namespace
 
 TextEnd CopyStream(std::span<const uint8_t> start, ByteSource& rest, ByteSink& out) {
     if (!start.empty() && !out.Write(start)) return {TextEnd::Status::Stopped, 0};
+    if (const auto spliced = SplicePipe(rest, out)) return *spliced;
     std::vector<uint8_t> bytes(kCopyBytes);
     for (;;) {
         const StreamRead read = rest.Read(bytes);
