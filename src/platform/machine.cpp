@@ -97,7 +97,9 @@ void Machine::PollHost() {
         // waiting, so the host may sleep until something happens.
         if (++idlePolls_ >= 2) {
             const bool noKey = keyboard_.Empty();
-            host_->Idle(*this, NextTickMicros());
+            const uint64_t tick = NextTickMicros();
+            host_->Idle(*this, wakeBy_ < tick ? wakeBy_ : tick);
+            wakeBy_ = UINT64_MAX;
             // A key that came in is input the program has yet to see: the
             // next poll on its way to the keyboard (the clock, the mouse)
             // does not sleep again.

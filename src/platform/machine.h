@@ -86,6 +86,11 @@ public:
         if ((++work_ & 0x3FF) == 0) [[unlikely]]
             host_->Busy(*this);
     }
+    // The program's next wait for input ends by then at the latest (on the
+    // host's clock), however far the next tick is: for work the host does
+    // beside the PC that the program looks at while it waits (text still
+    // arriving). Once, for the next wait.
+    void WakeBy(uint64_t micros) { wakeBy_ = micros < wakeBy_ ? micros : wakeBy_; }
     // How often the program has polled the host: a cache of host state made
     // before the last poll may be out of date (the program has waited).
     uint64_t PollCount() const { return polls_; }
@@ -122,6 +127,7 @@ private:
     uint64_t workAtLastPoll_ = 0;
     unsigned idlePolls_ = 0;
     uint64_t polls_ = 0;
+    uint64_t wakeBy_ = UINT64_MAX;
     DosFileSystem& MakeFiles();
     static size_t NextStateIndex() {
         static size_t next = 0;

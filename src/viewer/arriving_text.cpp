@@ -24,16 +24,20 @@ constexpr int16_t kTop = 4, kLeft = 13, kBottom = 7, kRight = 66, kSaveBottom = 
 constexpr int16_t kBoxAttr = 112, kShadowAttr = 8, kDoubleLine = 2;
 
 // What the viewer knows of the open file's arrival.
+// Text that is still arriving is looked at this often while the program
+// waits, so that what arrives is on the screen within a few milliseconds.
+constexpr uint64_t kLookMicros = 4000;
+
 struct ArrivalWatch {
     int16_t handle = -1;
-    uint32_t tick = 0;
+    uint64_t nextLook = 0;  // on the host's clock
     bool noticed = false;
     bool followEnd = false;  // End was the last key that moved the window
 };
 
 ArrivalWatch& WatchOf(Machine& pc, const ViewerState& v) {
     ArrivalWatch& watch = pc.State<ArrivalWatch>();
-    if (watch.handle != v.Handle) watch = {v.Handle, pc.UpdateTickCount(), false, false};
+    if (watch.handle != v.Handle) watch = {v.Handle, 0, false, false};
     return watch;
 }
 
@@ -84,24 +88,22 @@ bool ShowArrivedText(Machine& pc, ViewerState& v) {
     const TextArrival arrival = ArrivalOf(pc, v.Handle);
     if (arrival == TextArrival::Whole) return false;
     ArrivalWatch& watch = WatchOf(pc, v);
-    // The clock as it stands, without a poll: the caller polls next.
-    const uint32_t tick = pc.UpdateTickCount();
-    if (tick == watch.tick) return false;
-    watch.tick = tick;
+    const uint64_t now = pc.GetHost().NowMicros();
+    if (arrival == TextArrival::Arriving) pc.WakeBy(now + kLookMicros);
+    if (now < watch.nextLook) return false;
+    watch.nextLook = now + kLookMicros;
 
     bool changed = false;
     const int64_t size = KnownFileSize(pc, v.Handle);
-    const bool room = HasRoom(v);
-    if (size > v.FileBytes && (watch.followEnd || room || ShowsLastLine(v))) {
-        // Rows left empty are filled where the window stands; a full page
-        // at the end, or a window End put there, moves on to the new end.
-        const bool scroll = watch.followEnd || !room;
+    if (size > v.FileBytes && (watch.followEnd || HasRoom(v))) {
+        // Rows left empty are filled where the window stands; a window End
+        // put at the end moves on to the new end.
         FollowFileSize(pc, v);
-        if (scroll) GoEnd(pc, v);
+        if (watch.followEnd) GoEnd(pc, v);
         changed = true;
     }
     // Once the window shows what it follows of the text (drawn first, at
-    // the tick before).
+    // the look before).
     if (!changed && arrival != TextArrival::Arriving && arrival != TextArrival::Arrived &&
         !watch.noticed) {
         watch.noticed = true;

@@ -6,10 +6,10 @@ class Machine;
 struct ViewerState;
 
 // Text that is still arriving while it is viewed, a stream or a compressed
-// file being decoded, is shown without a key: looked at once a tick while
-// no key waits, the new lines fill the window's empty rows, and a window
-// that shows the last line of a full page scrolls them in as End would,
-// until a key moves it away from the end. (A host file that grows is still
+// file being decoded, is shown without a key: looked at every few
+// milliseconds while no key waits, the new lines fill the window's empty
+// rows, and a window End put at the end scrolls them in as they come, until
+// a key moves it away from the end. (A host file that grows is still
 // followed at the next key only.) Should the text stop short (the
 // temporary folder full, damaged compressed data), a box over the window
 // says so once, until a key. True when the window changed and is to be
