@@ -7,6 +7,11 @@
 #  - a search typed ahead in the large file not yet indexed, for a word
 #    about 100 lines before its end, in CR LF and LF form, beside
 #    LC_ALL=C grep -ci through a pipe;
+#  - text through a pipe (cat FILE | ...), End while it arrives, beside
+#    cat FILE | wc -l and cat FILE | less; the same text compressed with
+#    gzip, zstd and xz, End on the file beside the format's decoder piped
+#    into wc -l and less through lesspipe where it is installed; and the
+#    peak memory after End on a long stream (STREAM_BYTES, 10 GiB);
 #  - files whose first line is 100 MB and 1 GB long (words, with tabs, with
 #    0s, with tabs, 0s and Ctrl-Zs): the first screen, the rest of the page
 #    once the line's end is found, then End, Home, PgDn, PgUp, Down and Up;
@@ -19,7 +24,7 @@
 # the size of the large file (default 1 GiB), LONG_BYTES the lengths of the
 # long lines (default 100000000 1000000000). RUNS (default 5) runs of each;
 # the driver reports each step's median. CASES limits the cases run to some
-# of: basic search long.
+# of: basic search long stream.
 set -euo pipefail
 usage="usage: pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES [LONG_BYTES...]]"
 driver=${1:?$usage}
@@ -29,7 +34,7 @@ shift $(($# < 3 ? $# : 3))
 long_sizes=("${@:-100000000 1000000000}")
 read -r -a long_sizes <<<"${long_sizes[*]}"
 runs=${RUNS:-5}
-cases=${CASES:-basic search long}
+cases=${CASES:-basic search long stream}
 timeout=${STEP_TIMEOUT:-120}
 
 work=$(mktemp -d)
@@ -46,6 +51,27 @@ pager() {  # NAME FILE SCRIPT-LINES... -- COMMAND...
     shift
     python3 "$driver" -r "$runs" --timeout "$timeout" --prewarm "$file" --cwd "$(dirname "$file")" \
         --name "$name" "${script[@]}" -- "$@"
+}
+
+# The same through /bin/sh -c COMMAND (a pipeline), and with one more
+# variable in the program's environment.
+pager_sh() {  # NAME FILE SCRIPT-LINES... -- COMMAND
+    local name=$1 file=$2
+    shift 2
+    local script=()
+    while [ "$1" != -- ]; do script+=(-e "$1"); shift; done
+    shift
+    python3 "$driver" -r "$runs" --timeout "$timeout" --prewarm "$file" --cwd "$(dirname "$file")" \
+        --name "$name" --shell "${script[@]}" -- "$1"
+}
+pager_env() {  # VARIABLE=VALUE NAME FILE SCRIPT-LINES... -- COMMAND...
+    local variable=$1 name=$2 file=$3
+    shift 3
+    local script=()
+    while [ "$1" != -- ]; do script+=(-e "$1"); shift; done
+    shift
+    python3 "$driver" -r "$runs" --timeout "$timeout" --prewarm "$file" --cwd "$(dirname "$file")" \
+        --name "$name" --env "$variable" "${script[@]}" -- "$@"
 }
 
 if [[ " $cases " == *" basic "* ]]; then
@@ -148,4 +174,59 @@ if [[ " $cases " == *" long "* ]]; then
             'send q' -- less -n "$file"
         rm -rf "$work/long"
     done
+fi
+
+if [[ " $cases " == *" stream "* ]]; then
+    # Text through a pipe, and compressed files, beside less and the
+    # formats' own decoders piped into wc -l.
+    mkdir -p "$work/stream"
+    file="$work/stream/BIG.TXT"
+    "$build/bench/make_test_file" bytes "$bytes" "$file" >/dev/null
+    first=$(shown "$file" 1)
+    last=$(tail -n 1 "$file" | tr -d '\r' | expand | cut -c1-30)
+    [ -n "${last// /}" ] || last=$(tail -n 2 "$file" | head -n 1 | tr -d '\r' | expand | cut -c1-30)
+    echo "== a pipe of $(stat -c %s "$file") bytes, cat | wc -l:"
+    for _ in 1 2 3; do
+        /usr/bin/time -f "cat | wc -l %e s" sh -c "cat '$file' | wc -l" >/dev/null
+    done
+    pager_sh "orvante pipe" "$file" \
+        "step first wait@4 '$first'" \
+        "step end send <End> wait@4-21 '$last'" \
+        'send <Esc>' -- "cat '$file' | '$build/orvante'"
+    pager_sh "less pipe" "$file" \
+        "step first wait@1 '$first'" \
+        "step end send G wait@1-24 '$last'" \
+        'send q' -- "cat '$file' | less -n"
+    lessopen=""
+    command -v lesspipe >/dev/null && lessopen="$(command -v lesspipe) %s"
+    for form in "gz:gzip -1:zcat" "zst:zstd -q -T0 -3:zstd -dc" "xz:xz -T0 -1:xz -dc"; do
+        IFS=: read -r ext make decode <<<"$form"
+        command -v "${make%% *}" >/dev/null || { echo "== .$ext: ${make%% *} is not installed"; continue; }
+        $make <"$file" >"$file.$ext"
+        echo "== $(basename "$file").$ext ($(stat -c %s "$file.$ext") bytes), $decode | wc -l:"
+        for _ in 1 2 3; do
+            /usr/bin/time -f "$decode | wc -l %e s" sh -c "$decode '$file.$ext' | wc -l" >/dev/null
+        done
+        pager "orvante .$ext" "$file.$ext" \
+            "step first wait@4 '$first'" \
+            "step end send <End> wait@4-21 '$last'" \
+            'send <Esc>' -- "$build/orvante" "$file.$ext"
+        if [ -n "$lessopen" ]; then
+            pager_env "LESSOPEN=| $lessopen" "less .$ext" "$file.$ext" \
+                "step first wait@1 '$first'" \
+                "step end send G wait@1-24 '$last'" \
+                'send q' -- less -n "$file.$ext"
+        fi
+        rm -f "$file.$ext"
+    done
+    rm -rf "$work/stream"
+    # Memory after End on a long stream (STREAM_BYTES, 10 GiB by default):
+    # the driver's peak RSS of the end step.
+    big=${STREAM_BYTES:-10737418240}
+    line=$(printf 'A line of the long stream, %s\r' "0123456789012345678901234567890123")
+    echo "== memory after End on a stream of $big bytes"
+    pager_sh "orvante long stream" /dev/null \
+        "step first wait@4 'A line of the long stream'" \
+        "step end send <End> waitre@21 'A line of the long stream' quiet 3000 timeout 600" \
+        'send <Esc>' -- "yes '$line' | head -c $big | '$build/orvante'"
 fi
