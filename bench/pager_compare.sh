@@ -220,13 +220,15 @@ if [[ " $cases " == *" stream "* ]]; then
         rm -f "$file.$ext"
     done
     rm -rf "$work/stream"
-    # Memory after End on a long stream (STREAM_BYTES, 10 GiB by default):
-    # the driver's peak RSS of the end step.
+    # Memory after End on a long stream (STREAM_BYTES, 10 GiB by default)
+    # of numbered lines: the driver's peak RSS of the end step, which ends
+    # when the last line is shown.
     big=${STREAM_BYTES:-10737418240}
-    line=$(printf 'A line of the long stream, %s\r' "0123456789012345678901234567890123")
-    echo "== memory after End on a stream of $big bytes"
+    count=$((big / 37))
+    final=$(printf 'line %012d of the long stream' "$count")
+    echo "== memory after End on a stream of about $big bytes ($count lines)"
     pager_sh "orvante long stream" /dev/null \
-        "step first wait@4 'A line of the long stream'" \
-        "step end send <End> waitre@21 'A line of the long stream' quiet 3000 timeout 600" \
-        'send <Esc>' -- "yes '$line' | head -c $big | '$build/orvante'"
+        "step first wait@4 'of the long stream'" \
+        "step end send <End> wait@4-21 '$final' timeout 1800" \
+        'send <Esc>' -- "seq -f 'line %012.0f of the long stream' 1 $count | '$build/orvante'"
 fi
