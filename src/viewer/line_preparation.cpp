@@ -16,6 +16,21 @@ namespace orvante {
 
 namespace {
 const std::string kTab(1, '\t');
+// How many of the first n bytes, most at most, are below 128, eight at a
+// time.
+size_t AsciiRun(const char* bytes, size_t n, size_t most) {
+    const size_t limit = std::min(n, most);
+    size_t run = 0;
+    for (; run + 8 <= limit; run += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + run, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    while (run < limit && static_cast<uint8_t>(bytes[run]) < 0x80)
+        ++run;
+    return run;
+}
+
 // The raw bytes kept of a line hold its first kMaxPreparedLength characters:
 // each gives at least one prepared character, so they hold everything that
 // is kept of the prepared line. A character is a byte, or in a UTF-8 file the
@@ -38,7 +53,17 @@ public:
             characters_ += static_cast<int32_t>(room);
             return room;
         }
-        for (size_t at = 0; at < piece.size(); ++at) {
+        const size_t n = piece.size();
+        for (size_t at = 0; at < n; ++at) {
+            // A run of ASCII bytes is as many characters.
+            const size_t run = AsciiRun(piece.data() + at, n - at,
+                                        static_cast<size_t>(kMaxPreparedLength - characters_));
+            if (run > 0) {
+                characters_ += static_cast<int32_t>(run);
+                continuations_ = 0;
+                at += run;
+                if (at == n) break;
+            }
             const bool continues = (static_cast<uint8_t>(piece[at]) & 0xC0) == 0x80;
             if (continues && continuations_ < 3) {
                 ++continuations_;
@@ -48,7 +73,7 @@ public:
             ++characters_;
             continuations_ = 0;
         }
-        return piece.size();
+        return n;
     }
 
 private:

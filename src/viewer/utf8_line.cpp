@@ -14,6 +14,14 @@ namespace {
 constexpr uint8_t kPlaceholder = 254;
 constexpr char32_t kFirstC1 = 0x80, kPastC1 = 0xA0;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// Whether the eight bytes of word are all printable ASCII, 32 to 127: each
+// shows as itself, whatever the filter.
+bool Printable(uint64_t word) {
+    // A byte below 32 borrows into its bit 7 when 32 is taken from it.
+    return ((word | (word - 32 * kEveryByte)) & kHighBits) == 0;
+}
 
 // The character a code point other than the tab shows as.
 uint8_t Shown(char32_t c, int16_t filter) {
@@ -34,16 +42,22 @@ int32_t Walk(std::string_view raw, int16_t filter, std::string* out) {
     size_t column = 0;
     size_t at = 0;
     while (at < n && column < kMax) {
-        if constexpr (!kBuild) {
-            // Without tabs, eight ASCII bytes are eight characters.
-            if (!tabs && at + 8 <= n && column + 8 <= kMax) {
-                uint64_t word;
-                std::memcpy(&word, bytes + at, 8);
-                if ((word & kHighBits) == 0) {
+        if (at + 8 <= n && column + 8 <= kMax) {
+            uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            if constexpr (kBuild) {
+                // Eight printable ASCII bytes are the eight characters shown.
+                if (Printable(word)) {
+                    out->append(reinterpret_cast<const char*>(bytes + at), 8);
                     at += 8;
                     column += 8;
                     continue;
                 }
+            } else if (!tabs && (word & kHighBits) == 0) {
+                // Without tabs, eight ASCII bytes are eight characters.
+                at += 8;
+                column += 8;
+                continue;
             }
         }
         const uint8_t b = bytes[at];

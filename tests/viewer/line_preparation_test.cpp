@@ -104,5 +104,52 @@ TEST(PreparedLength, AgreesWithPrepareLine) {
     }
 }
 
+// A UTF-8 line whose characters are ASCII and é shows as the byte-by-byte
+// preparation of the same line with é as code page 437's one byte for it,
+// and with the filter its control characters as blanks: printable ASCII
+// taken eight bytes at a time shows as a character at a time.
+TEST(PrepareLine, AsciiInAUtf8LineShowsAsByteByByte) {
+    const std::string e = "\xC3\xA9";
+    const std::string text = "The quick brown fox jumps over the lazy dog 0123456789 ~!";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"printable", text},
+        {"one byte short of a word", text.substr(0, 15)},
+        {"a tab in each word", "a\tbcdefgh\tijklmnopq\trstuvwxyz\t"},
+        {"control characters", "abcdefg\x01hijklmn\x1Bopq\x7Frstuvwx\x1Fyz"},
+        {"a character 0 without a tab", Bytes("abcdefghij\0klmnopqrstu", 22)},
+        {"a character 0 after a tab", Bytes("ab\tcdefghij\0klmnopqrstu", 24)},
+        {"a character 0 before a tab", Bytes("abcdefghij\0klmnop\tqrstu", 24)},
+        {"é amid ASCII", "abc" + e + "defghijkl" + e + e + "mnopqrstuvwxyz" + e},
+        {"é and a tab", "abcdefghijklmn" + e + "\topqrstuvwxyz\t" + e + "A"},
+        {"é at each offset of a word",
+         [&] {
+             std::string s;
+             for (int k = 0; k < 9; ++k)
+                 s += std::string(static_cast<size_t>(k), 'x') + e;
+             return s + "0123456789abcdef";
+         }()},
+        {"cut at 32,767", std::string(32770, 'q')},
+        {"cut with tabs", "\t" + std::string(32763, 'q') + "\tabcdefghij"},
+        {"cut after é", e + std::string(40000, 'r')},
+    };
+    for (const auto& [what, raw] : cases) {
+        SCOPED_TRACE(what);
+        std::string asBytes = raw;
+        for (size_t at = 0; (at = asBytes.find(e, at)) != std::string::npos; ++at)
+            asBytes.replace(at, e.size(), "\x82");
+        PrepareLine(asBytes, 0, FileText::Bytes);
+        for (const int16_t filter : {0, 1}) {
+            std::string expected = asBytes;
+            if (filter != 0)
+                for (char& c : expected)
+                    if (static_cast<uint8_t>(c) < 32) c = ' ';
+            std::string line = raw;
+            PrepareLine(line, filter, FileText::Utf8);
+            EXPECT_EQ(line, expected) << "filter " << filter;
+            EXPECT_EQ(PreparedLength(raw, FileText::Utf8), static_cast<int32_t>(expected.size()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvante
