@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "command_line/standard_streams.h"
 #include "platform/dos_file_system.h"
 #include "platform/machine.h"
+#include "platform/ending_signals.h"
 #include "platform/program_exit.h"
 #include "platform/spool.h"
 #include "shell/shell_state.h"
@@ -175,6 +177,13 @@ int main(int argc, char** argv) {
         }
     } catch (const ProgramExit& exit) {
         code = exit.code;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: what is being printed is stopped rather than
+        // queued in part, the terminal given back, and that said in one line.
+        children_to_stop::StopAll();
+        host.Finish(pc);
+        std::fputs("orvante: out of memory\n", stderr);
+        return 70;
     } catch (const std::exception& error) {
         host.Finish(pc);
         std::fprintf(stderr, "orvante: internal error: %s\n", error.what());

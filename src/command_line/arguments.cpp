@@ -91,8 +91,8 @@ std::string HelpText(const std::string& manualPlace) {
         "that can place the cursor.\n"
         "\n"
         "Exit status: 0 after \"Exit To DOS\" or a copy, 1 when it cannot start or a\n"
-        "copy fails, 2 for a wrong\n"
-        "command line, 70 after an internal error, 255 after an error it reports.\n"
+        "copy fails, 2 for a wrong command line, 70 after an internal error or when\n"
+        "memory runs out, 255 after an error it reports.\n"
         "\n"
         "The menu's \"ORVANTE User Manual\" shows ORVA4.DOC from the current folder\n"
         "when it holds one, else the installed copy";
