@@ -313,6 +313,18 @@ int64_t KnownFileSize(Machine& pc, int16_t handle) {
     return size->value;
 }
 
+int64_t KnownFileWrites(Machine& pc, int16_t handle) {
+    DosLayerFrame frame(pc);
+    const auto writes =
+        DosCall(frame, [&] { return pc.Files().KnownFileWrites(static_cast<uint16_t>(handle)); });
+    if (!writes) return -1;
+    if (!writes->Ok()) {
+        MapDosError(pc, writes->error);
+        return -1;
+    }
+    return static_cast<int64_t>(writes->value);
+}
+
 void CloseFile(Machine& pc, int16_t handle) {
     DosLayerFrame frame(pc);
     // The five standard handles of DOS are never closed.

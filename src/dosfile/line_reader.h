@@ -33,6 +33,9 @@ int64_t FilePosition(Machine& pc, int16_t handle);  // -1 on failure
 // looking at every key uses to follow a file that grows or shrinks. -1 on
 // failure.
 int64_t KnownFileSize(Machine& pc, int16_t handle);
+// How many times the file was seen written since it was opened, looked at as
+// KnownFileSize looks; -1 on failure.
+int64_t KnownFileWrites(Machine& pc, int16_t handle);
 void CloseFile(Machine& pc, int16_t handle);
 
 }  // namespace orvante

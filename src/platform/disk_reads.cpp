@@ -29,11 +29,13 @@ ssize_t ReadOnce(int fd, uint8_t* into, size_t room, int64_t at, HostReadSeam& s
 }
 
 // A read that gave nothing: the end of the file, unless the host still
-// says the file goes on past at (a device that failed to deliver).
-bool FileGoesOnPast(int fd, int64_t at, uint64_t& calls) {
+// says the file goes on past at (a device that failed to deliver). The size
+// the host gave, -1 when it did not.
+bool FileGoesOnPast(int fd, int64_t at, uint64_t& calls, int64_t& size) {
     struct stat st {};
     ++calls;
-    return ::fstat(fd, &st) == 0 && st.st_size > at;
+    size = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    return size > at;
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ DosHostRead ReadFromHost(int fd, int64_t offset, std::span<uint8_t> into, size_t
         ++calls;
         const ssize_t n = ReadOnce(fd, into.data() + out.count, room, at, seam);
         if (n < 0 && errno == EINTR) continue;
-        const bool failed = n < 0 || (n == 0 && FileGoesOnPast(fd, at, calls));
+        const bool failed = n < 0 || (n == 0 && FileGoesOnPast(fd, at, calls, out.sizeAtEnd));
         if (failed) {
             const int error = n < 0 ? errno : EIO;
             if (++failures <= kHostReadRetries) continue;

@@ -36,6 +36,9 @@ struct DosHostRead {
     size_t count = 0;
     bool atEnd = false;  // the host said end of file
     int error = 0;       // the host's errno when it failed, EIO for a read that gave nothing
+    // At the end: the file's size as the host then gave it (-1: not known).
+    // A read past the end of a file cut short meets it before the end.
+    int64_t sizeAtEnd = -1;
 };
 
 // Reads the file at offset into the bytes until they are full, the file

@@ -81,6 +81,13 @@ public:
     // read buffer needs then anyway, so asking between polls costs no call
     // to the host. Reads that find more bytes, or the end sooner, correct it.
     DosResult<int64_t> KnownFileSize(uint16_t handle);
+    // Not a DOS function: how many times the file's modification time has
+    // been seen to move since it was opened, looked at as the size is. A
+    // file written anew in place (its size maybe the same) shows here.
+    DosResult<uint64_t> KnownFileWrites(uint16_t handle) {
+        pc_.NoteWork();
+        return handles_.KnownWrites(handle);
+    }
     // 42h: method 0 from the start, 1 from the position, 2 from the end; the
     // new position. Positions are 64-bit; past the end is allowed, before the
     // start is not.

@@ -20,11 +20,15 @@ constexpr size_t kReadBufferSize = 64 * 1024;
 // A read at least this large that the buffer does not serve goes past it.
 constexpr size_t kDirectReadBytes = 32 * 1024;
 
-// A read from at gave got bytes, and reached the end of the file when
-// atEnd: the file is at least that long, and no longer when it ended.
-void NoteReadReach(int64_t& knownSize, int64_t at, size_t got, bool atEnd) {
-    const int64_t reach = at + static_cast<int64_t>(got);
-    if (atEnd || reach > knownSize) knownSize = reach;
+// A read gave what it gave: the file is at least as long as it reached, and
+// where it met the end, exactly as long as the host then said.
+void NoteReadReach(int64_t& knownSize, int64_t at, const DosHostRead& read) {
+    const int64_t reach = at + static_cast<int64_t>(read.count);
+    if (read.atEnd) {
+        knownSize = read.sizeAtEnd >= 0 ? read.sizeAtEnd : reach;
+    } else if (reach > knownSize) {
+        knownSize = reach;
+    }
 }
 
 DosError OpenErrorOf(int error) {
@@ -97,8 +101,8 @@ DosResult<uint16_t> DosHandles::Adopt(OwnedFd fd, std::shared_ptr<Spool> spool) 
         return {failures_.Fail(DosError::AccessDenied), 0};
     auto& h = handles_[slot].emplace();
     h.fd = fd.Release();
-    h.mtimeSeconds = st.st_mtim.tv_sec;
-    h.mtimeNanos = st.st_mtim.tv_nsec;
+    h.mtimeSeconds = h.seenSeconds = st.st_mtim.tv_sec;
+    h.mtimeNanos = h.seenNanos = st.st_mtim.tv_nsec;
     h.knownSize = st.st_size;
     h.mayHaveHoles = MayHaveHoles(st);
     h.spool = std::move(spool);
@@ -150,10 +154,19 @@ std::optional<DosSideReader> DosHandles::SideReaderFor(uint16_t handle) {
 // written since it was filled, and when the file shrank, which may have
 // been cut and written again within one tick of the clock that stamps it.
 void DosHandles::NoteHostState(OpenHandle& h, const struct stat& st) {
+    NoteWrite(h, st);
     const bool written = st.st_mtim.tv_sec != h.mtimeSeconds || st.st_mtim.tv_nsec != h.mtimeNanos;
     if (written || st.st_size < h.knownSize) h.bufferLength = 0;
     h.knownSize = st.st_size;
     h.mayHaveHoles = MayHaveHoles(st);
+}
+
+// Counts the times the file's modification time was seen to move.
+void DosHandles::NoteWrite(OpenHandle& h, const struct stat& st) {
+    if (st.st_mtim.tv_sec == h.seenSeconds && st.st_mtim.tv_nsec == h.seenNanos) return;
+    h.seenSeconds = st.st_mtim.tv_sec;
+    h.seenNanos = st.st_mtim.tv_nsec;
+    ++h.writes;
 }
 
 bool DosHandles::CheckBuffer(OpenHandle& h) {
@@ -172,7 +185,7 @@ bool DosHandles::CheckBuffer(OpenHandle& h) {
 DosHostRead DosHandles::ReadDirect(OpenHandle& h, std::span<uint8_t> into) {
     h.bufferLength = 0;
     const DosHostRead read = ReadFromHost(h.fd, h.position, into, into.size(), hostCalls_, seam_);
-    if (read.error == 0) NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
+    if (read.error == 0) NoteReadReach(h.knownSize, h.position, read);
     return read;
 }
 
@@ -184,6 +197,7 @@ DosHostRead DosHandles::Fill(OpenHandle& h, size_t atLeast) {
     struct stat st {};
     ++hostCalls_;
     if (::fstat(h.fd, &st) == 0) {
+        NoteWrite(h, st);
         h.mtimeSeconds = st.st_mtim.tv_sec;
         h.mtimeNanos = st.st_mtim.tv_nsec;
         h.knownSize = st.st_size;
@@ -191,7 +205,7 @@ DosHostRead DosHandles::Fill(OpenHandle& h, size_t atLeast) {
     }
     const DosHostRead read = ReadFromHost(h.fd, h.position, h.buffer, atLeast, hostCalls_, seam_);
     if (read.error != 0) return read;
-    NoteReadReach(h.knownSize, h.position, read.count, read.atEnd);
+    NoteReadReach(h.knownSize, h.position, read);
     h.bufferStart = h.position;
     h.bufferLength = read.count;
     h.checkedAtPoll = pc_.PollCount();
@@ -252,6 +266,15 @@ DosResult<uint16_t> DosHandles::ReadThroughHost(uint16_t handle, std::span<uint8
         h->position += static_cast<int64_t>(count);
         return {DosError::None, static_cast<uint16_t>(count)};
     }
+}
+
+DosResult<uint64_t> DosHandles::KnownWrites(uint16_t handle) {
+    if (IsStandard(handle)) return {DosError::None, 0};
+    OpenHandle* h = HandleOf(handle);
+    if (h == nullptr) return {failures_.Fail(DosError::InvalidHandle), 0};
+    if (h->checkedAtPoll != pc_.PollCount() && !CheckBuffer(*h))
+        return {failures_.Fail(DosError::InvalidHandle), 0};
+    return {DosError::None, h->writes};
 }
 
 DosResult<int64_t> DosHandles::KnownSize(uint16_t handle) {

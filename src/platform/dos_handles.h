@@ -122,6 +122,9 @@ public:
     // The size as the handle last saw it, looked at again once after each
     // poll with the check the read buffer needs then anyway.
     DosResult<int64_t> KnownSize(uint16_t handle);
+    // How many times the file's modification time has been seen to move
+    // since it was opened, looked at as KnownSize looks.
+    DosResult<uint64_t> KnownWrites(uint16_t handle);
     std::optional<DosSideReader> SideReaderFor(uint16_t handle);
     // Where the file holds data from offset on: the bytes from offset to
     // from are a hole, which reads as zeros, and the data goes on to to.
@@ -150,6 +153,10 @@ private:
         uint64_t checkedAtPoll = 0;
         int64_t mtimeSeconds = 0;
         int64_t mtimeNanos = 0;
+        // The modification time last seen, and how often it moved.
+        int64_t seenSeconds = 0;
+        int64_t seenNanos = 0;
+        uint64_t writes = 0;
         // The file's size as the host last gave it or a read showed it.
         int64_t knownSize = 0;
         // The host keeps fewer blocks than the size needs: it may have holes.
@@ -179,6 +186,7 @@ private:
     }
     bool IsStandard(uint16_t handle) const { return handle < kStandard && standardOpen_[handle]; }
     static void NoteHostState(OpenHandle& h, const struct stat& st);
+    static void NoteWrite(OpenHandle& h, const struct stat& st);
     bool CheckBuffer(OpenHandle& h);
     DosHostRead ReadDirect(OpenHandle& h, std::span<uint8_t> into);
     DosHostRead Fill(OpenHandle& h, size_t atLeast);

@@ -11,7 +11,17 @@ namespace orvante {
 
 void FollowFileSize(Machine& pc, ViewerState& v) {
     const int64_t size = KnownFileSize(pc, v.Handle);
-    if (size < 0 || size == v.FileBytes) return;
+    const int64_t writes = KnownFileWrites(pc, v.Handle);
+    if (size < 0 || writes < 0 || (size == v.FileBytes && writes == v.FileWrites)) return;
+    v.FileWrites = writes;
+    // Written anew: nothing known of it holds, and it is shown as a file
+    // just opened.
+    if (!v.Index.KnownBytesStand(pc, v, size)) {
+        v.FileBytes = size;
+        ShowFileAnew(pc, v);
+        return;
+    }
+    if (size == v.FileBytes) return;
     const bool shrank = size < v.FileBytes;
     // The lines that start before both ends still start where they did; the
     // last of them may have grown or been cut, so it is measured again, and

@@ -56,6 +56,7 @@ LineSpan FileIndex::SpanOf(int64_t line) const {
 }
 
 void FileIndex::Open(int64_t first) {
+    first_ = last_ = {};
     starts_.Clear();
     starts_.Record(1, first + 1);
     indexedCount_ = 1;
@@ -67,6 +68,7 @@ void FileIndex::Open(int64_t first) {
 }
 
 void FileIndex::Clear() {
+    first_ = last_ = {};
     starts_.Clear();
     indexedCount_ = 0;
     complete_ = false;
@@ -87,6 +89,44 @@ void FileIndex::ForgetFrom(int64_t line) {
     complete_ = false;
     ForgetPlace();
     longLines_.clear();
+}
+
+void FileIndex::NoteFirstBytes(std::span<const uint8_t> bytes) {
+    first_.at = 0;
+    first_.length = std::min(bytes.size(), kKnownBytes);
+    std::copy_n(bytes.begin(), first_.length, first_.bytes.begin());
+}
+
+// The start of the last line the scan holds whole in view.
+void FileIndex::NoteLastLineBytes(const BlockScan& scan) {
+    const int64_t line = indexedCount_ - 1;
+    if (line < 1 || !Known(indexedCount_)) return;
+    const int64_t from = Offset(line);
+    const std::span<const uint8_t> view = scan.InView();
+    const int64_t viewEnd = scan.Base() + static_cast<int64_t>(view.size());
+    const int64_t to =
+        std::min({from + static_cast<int64_t>(kKnownBytes), Offset(line + 1), viewEnd});
+    if (from < scan.Base() || to <= from) return;
+    last_.at = from;
+    last_.length = static_cast<size_t>(to - from);
+    std::copy_n(view.begin() + (from - scan.Base()), last_.length, last_.bytes.begin());
+}
+
+bool FileIndex::KnownBytesStand(Machine& pc, ViewerState& v, int64_t size) {
+    bool stand = true;
+    for (const KnownBytes* known : {&first_, &last_}) {
+        if (!stand || known->at < 0 || known->at + static_cast<int64_t>(known->length) > size)
+            continue;
+        std::array<uint8_t, kKnownBytes> now{};
+        SeekFile(pc, v.Handle, known->at);
+        const int64_t got = ReadBlock(pc, v.Handle, std::span(now).first(known->length));
+        // A read that fails tells nothing: the next key looks again.
+        if (got < 0) continue;
+        stand = got == static_cast<int64_t>(known->length) &&
+                std::equal(now.begin(), now.begin() + got, known->bytes.begin());
+    }
+    SeekToLine(pc, v, v.NextLine);
+    return stand;
 }
 
 void FileIndex::NoteLineRead(int64_t line, int64_t next) {
@@ -263,7 +303,9 @@ IndexAdvance FileIndex::ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes
             ReadFailedHere(pc, v);
             return IndexAdvance::ReadFailed;
         }
-        if (!scan.Scan(static_cast<size_t>(got), longest_, sink)) {
+        const bool scanned = scan.Scan(static_cast<size_t>(got), longest_, sink);
+        if (scanned) NoteLastLineBytes(scan);
+        if (!scanned) {
             ForgetPlace();
             return complete_     ? IndexAdvance::AtEnd
                    : readFailed_ ? IndexAdvance::ReadFailed
@@ -273,7 +315,10 @@ IndexAdvance FileIndex::ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes
             Finish(pc, v);
             return IndexAdvance::AtEnd;
         }
-        if (progress != nullptr) progress->Update(scan.End());
+        if (progress != nullptr) {
+            progress->Update(scan.End());
+            if (progress->Stopped()) return IndexAdvance::NewLines;
+        }
     }
     return IndexAdvance::NewLines;
 }
@@ -304,13 +349,13 @@ void FileIndex::IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
 
 bool FileIndex::IndexToEnd(Machine& pc, ViewerState& v) {
     if (complete_) return true;
-    ProgressBox progress(pc, FileSize(pc, v.Handle));
+    ProgressBox progress(pc, FileSize(pc, v.Handle), "Reading...", ProgressBox::Stoppable::Yes);
     // A pass over the data up to the next hole, on the side processors and
     // then a block at a time; more than one only when the file has holes or
     // changed under the scan.
-    while (!complete_ && !readFailed_) {
+    while (!complete_ && !readFailed_ && !progress.Stopped()) {
         IndexSideBySide(pc, v, progress, std::numeric_limits<int64_t>::max());
-        if (complete_ || readFailed_) break;
+        if (complete_ || readFailed_ || progress.Stopped()) break;
         ScanBlocks(pc, v, kBlockBytes, std::numeric_limits<int64_t>::max(), &progress);
     }
     return complete_;

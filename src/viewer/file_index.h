@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -100,8 +101,9 @@ public:
     // the side processors look for it.
     void IndexThrough(Machine& pc, ViewerState& v, int64_t line);
     // The rest of the file, on the side processors and then a block at a
-    // time, without looking at the keyboard. False when the end was not
-    // reached: a read failed for good.
+    // time, looking at the keyboard only for Escape, which stops it while
+    // its progress box shows. False when the end was not reached: stopped,
+    // or a read failed for good. What was found is kept either way.
     bool IndexToEnd(Machine& pc, ViewerState& v);
     // The file changed under the viewer: the lines after line are forgotten
     // and measured again (line's own start stands), in the background as
@@ -128,6 +130,16 @@ public:
     // on past to. Empty when not held. Valid until the next call that reads.
     HeldBytes BytesHeld(int64_t from, int64_t to) const;
 
+    // A few bytes of what the index knows, to tell a file written anew from
+    // one that only grew or was cut: the file's first bytes and those of the
+    // last line a unit of indexing saw whole.
+    static constexpr size_t kKnownBytes = 32;
+    void NoteFirstBytes(std::span<const uint8_t> bytes);
+    // Whether the bytes noted are still in the file, as far as it is now
+    // size bytes long (a cut is no rewrite); the read position is put back
+    // under the window.
+    bool KnownBytesStand(Machine& pc, ViewerState& v, int64_t size);
+
     // Heap bytes the line table holds, for the benchmarks' memory figures.
     size_t BytesUsed() const { return starts_.BytesUsed(); }
 
@@ -147,6 +159,13 @@ private:
                             ProgressBox* progress);
     void IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox& progress, int64_t through);
 
+    struct KnownBytes {
+        int64_t at = -1;  // none noted
+        size_t length = 0;
+        std::array<uint8_t, kKnownBytes> bytes{};
+    };
+    void NoteLastLineBytes(const BlockScan& scan);
+
     struct LongLineFact {
         int64_t start;
         int64_t next;
@@ -165,6 +184,7 @@ private:
     // The facts of long lines, in the order of their starts: they are few,
     // at most one for each 32 KiB of the file.
     std::vector<LongLineFact> longLines_;
+    KnownBytes first_, last_;
     // The line the line-by-line step (or a line the scan could not
     // measure) read last, prepared.
     std::string line_;

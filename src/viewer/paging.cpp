@@ -2,7 +2,9 @@
 
 #include "dosfile/line_reader.h"
 #include "dosfile/toolkit_error.h"
+#include "viewer/file_changes.h"
 #include "viewer/line_preparation.h"
+#include "viewer/search_state.h"
 #include "viewer/sequence_walk.h"
 #include "viewer/string_helpers.h"
 #include "viewer/text_detection.h"
@@ -91,6 +93,18 @@ void ReadFirstPageFrom(Machine& pc, ViewerState& v, int16_t row) {
     v.Index.RaiseIndexedCount(v.NextLine);
 }
 
+// The index started on the file as it is, and its first page read.
+void ReadFirstPage(Machine& pc, ViewerState& v) {
+    v.NextLine = 1;
+    v.UnfinishedLine = 0;
+    SeekFile(pc, v.Handle, 0);
+    v.Index.Open(DecideFileText(pc, v) - 1);
+    SeekFile(pc, v.Handle, 0);
+    v.Index.NoteFirstBytes(BytesAhead(pc, v.Handle, FileIndex::kKnownBytes));
+    SeekToLine(pc, v, 1);
+    ReadFirstPageFrom(pc, v, 1);
+}
+
 }  // namespace
 
 LineSpan SpanOf(const ViewerState& v, int64_t line) {
@@ -114,12 +128,17 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
         return false;
     }
     v.FileBytes = KnownFileSize(pc, v.Handle);
-    v.NextLine = 1;
-    v.UnfinishedLine = 0;
-    v.Index.Open(DecideFileText(pc, v) - 1);
-    SeekToLine(pc, v, 1);
-    ReadFirstPageFrom(pc, v, 1);
+    v.FileWrites = KnownFileWrites(pc, v.Handle);
+    ReadFirstPage(pc, v);
     return true;
+}
+
+void ShowFileAnew(Machine& pc, ViewerState& v) {
+    for (std::string& row : v.WindowLines)
+        row.clear();
+    v.LeftColumn = 1;
+    CancelSearchContinuation(pc);
+    ReadFirstPage(pc, v);
 }
 
 bool FinishFirstPage(Machine& pc, ViewerState& v) {
@@ -206,9 +225,15 @@ void GoHome(Machine& pc, ViewerState& v) {
 }
 
 void GoEnd(Machine& pc, ViewerState& v) {
-    // A file whose end could not be reached has no last page to show yet:
-    // the window stays.
-    if (v.Index.IndexToEnd(pc, v)) ShowLastPage(pc, v);
+    // A file cut, grown or written anew while End read it is followed, and
+    // End goes on to its end as it is now; a file whose end could not be
+    // reached has no last page to show yet: the window stays.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!v.Index.IndexToEnd(pc, v)) return;
+        FollowFileSize(pc, v);
+        if (v.Index.IndexComplete() != 0) break;
+    }
+    ShowLastPage(pc, v);
 }
 
 }  // namespace orvante

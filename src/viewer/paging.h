@@ -28,6 +28,9 @@ bool LineFollowsWindow(Machine& pc, ViewerState& v);
 // A line longer than the page reads at once is left unfinished
 // (UnfinishedLine), with the rows below it blank.
 bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileName);
+// The file was written anew under the window: everything known of it is
+// forgotten, and it is shown as when it was opened, from its first line.
+void ShowFileAnew(Machine& pc, ViewerState& v);
 // Reads the rest of the first page once the index knows where its
 // unfinished line ends; true when it did (the rows changed).
 bool FinishFirstPage(Machine& pc, ViewerState& v);
@@ -52,8 +55,8 @@ void PageDown(Machine& pc, ViewerState& v);
 void PageUp(Machine& pc, ViewerState& v);
 void GoHome(Machine& pc, ViewerState& v);
 // Indexes the rest of the file without reading the keyboard (with a progress
-// box when that takes long), then shows the last page; when a read fails for
-// good on the way, the window stays where it is.
+// box when that takes long), then shows the last page; when Escape stops it
+// or a read fails for good on the way, the window stays where it is.
 void GoEnd(Machine& pc, ViewerState& v);
 
 }  // namespace orvante

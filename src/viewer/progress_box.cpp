@@ -1,6 +1,7 @@
 #include "viewer/progress_box.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
@@ -27,31 +28,52 @@ constexpr int16_t kTextRow = 5, kTextColumn = 32;
 constexpr int16_t kBoxAttr = 112;   // black on white
 constexpr int16_t kShadowAttr = 8;  // dark grey on black
 constexpr int16_t kDoubleLine = 2;
+constexpr uint8_t kEscape = 27;
 
 }  // namespace
 
-ProgressBox::ProgressBox(Machine& pc, int64_t total, std::string_view label)
-    : pc_(pc), total_(total), label_(label.substr(0, 12)), startTick_(pc.TickCount()) {}
+ProgressBox::ProgressBox(Machine& pc, int64_t total, std::string_view label, Stoppable stoppable)
+    : pc_(pc),
+      total_(total),
+      label_(label.substr(0, 12)),
+      startTick_(pc.TickCount()),
+      stoppable_(stoppable == Stoppable::Yes) {}
 
 ProgressBox::~ProgressBox() {
     if (Shown()) RestoreRegion(pc_, kTop, kSaveLeft, kSaveBottom, saveRight_, saved_);
 }
 
-uint32_t ProgressBox::TicksSince(uint32_t tick) {
-    return (pc_.TickCount() + kTicksPerDay - tick) % kTicksPerDay;
+uint32_t ProgressBox::TicksBetween(uint32_t from, uint32_t to) {
+    return (to + kTicksPerDay - from) % kTicksPerDay;
 }
 
 void ProgressBox::Update(int64_t done) {
+    if (stopped_) return;
+    // One look at the clock, which takes in the keys typed meanwhile (two
+    // in a row would be taken for the program waiting).
+    const uint32_t now = pc_.TickCount();
     if (!Shown()) {
-        if (TicksSince(startTick_) < kShowAfterTicks) return;
+        if (TicksBetween(startTick_, now) < kShowAfterTicks) return;
         Show();
-    } else if (TicksSince(drawnTick_) < kRedrawTicks) {
-        return;
+    } else {
+        if (EscapeTaken()) return;
+        if (TicksBetween(drawnTick_, now) < kRedrawTicks) return;
     }
     const int64_t share = total_ > 0 ? done * 100 / total_ : 100;
     const int percent = static_cast<int>(share < 0 ? 0 : share > 100 ? 100 : share);
-    drawnTick_ = pc_.TickCount();
+    drawnTick_ = now;
     if (percent != drawnPercent_) Draw(percent);
+}
+
+// Escape waiting first in the keyboard buffer, for work that may be
+// stopped: taken, so that the viewer sees no Escape of its own.
+bool ProgressBox::EscapeTaken() {
+    if (!stoppable_) return false;
+    const std::optional<Keystroke> key = pc_.Keyboard().Peek();
+    if (!key || key->character != kEscape) return false;
+    pc_.Keyboard().Read();
+    stopped_ = true;
+    return true;
 }
 
 void ProgressBox::Show() {

@@ -56,12 +56,13 @@ public:
         : v_(v),
           size_(FileSize(pc, v.Handle)),
           from_(PositionOf(startLine)),
-          box_(pc, size_, "Searching...") {}
+          box_(pc, size_, "Searching...", ProgressBox::Stoppable::Yes) {}
 
     void Update(int64_t line, int wraps) {
         const int64_t at = PositionOf(line);
         box_.Update(wraps == 0 ? at - from_ : size_ - from_ + at);
     }
+    bool Stopped() const { return box_.Stopped(); }
 
 private:
     int64_t PositionOf(int64_t line) const {
@@ -423,7 +424,7 @@ void UpperCaseInto(std::string_view text, std::string& into, FileText fileText) 
     }
 }
 
-bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
+SearchEnd FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
     SearchProgress progress(pc, v, s.SearchLine);
     const SearchSieve sieve(s.SearchText, v.Filter, v.Text);
     LineBytes bytes(pc, v, sieve);
@@ -441,30 +442,35 @@ bool FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
             if (line != s.SearchLine) {
                 s.SearchLine = line;
                 progress.Update(s.SearchLine, wraps);
+                if (progress.Stopped()) return SearchEnd::Stopped;
             }
             FetchSearchLine(pc, v, s, sieve, bytes);
         }
         const size_t at = std::string_view(s.SearchLineText)
                               .find(s.SearchText, static_cast<size_t>(s.MatchColumn));
         s.MatchColumn = at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1);
-        if (s.MatchColumn != 0) return true;
+        if (s.MatchColumn != 0) return SearchEnd::Found;
 
         ++s.SearchLine;
         // A file the index cannot read on in is not searched past that place.
-        if (v.Index.ReadFailed() && s.SearchLine > v.Index.IndexedCount()) return false;
+        if (v.Index.ReadFailed() && s.SearchLine > v.Index.IndexedCount())
+            return SearchEnd::NotFound;
         if (s.SearchLine > v.Index.IndexedCount() && v.Index.IndexComplete() != 0) {
             s.SearchWrapped = 1;
             s.SearchLine = 1;
             ++wraps;
         }
         if (s.SearchWrapped == 1 && s.SearchLine > s.SearchStartLine && s.SearchFoundBefore == 0) {
-            return false;
+            return SearchEnd::NotFound;
         }
         // A continued search relies on its earlier match to stop it. Once it
         // has read every line again without one, the file has changed under
         // the viewer and the match is gone: give up rather than loop forever.
-        if (wraps == 2) return false;
-        if ((lines & (kLinesPerProgressLook - 1)) == 0) progress.Update(s.SearchLine, wraps);
+        if (wraps == 2) return SearchEnd::NotFound;
+        if ((lines & (kLinesPerProgressLook - 1)) == 0) {
+            progress.Update(s.SearchLine, wraps);
+            if (progress.Stopped()) return SearchEnd::Stopped;
+        }
     }
 }
 
@@ -478,9 +484,14 @@ bool SearchFor(Machine& pc, ViewerState& v, int16_t& attr, const std::string& te
         s.MatchColumn = 0;
     }
     s.SearchStartLine = s.SearchLine;
-    if (!FindNextMatch(pc, v, s)) {
-        ShowMatchNotFound(pc, s);
-        return false;
+    switch (FindNextMatch(pc, v, s)) {
+        case SearchEnd::Found:
+            break;
+        case SearchEnd::NotFound:
+            ShowMatchNotFound(pc, s);
+            return false;
+        case SearchEnd::Stopped:
+            return false;  // Escape: the window stays
     }
     s.SearchFoundBefore = -1;
     ShowMatch(pc, v, s, attr);

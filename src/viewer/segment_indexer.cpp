@@ -246,6 +246,7 @@ public:
         pc_.NoteWork();
         if (found.failed) return false;
         progress_.Update(end);
+        if (progress_.Stopped()) return false;  // Escape: what is taken stands
         if (across_) {
             across_->Add(found.head);
             if (found.first < 0) {

@@ -20,6 +20,9 @@ struct ViewerState {
     // The file's size as the viewer last learned it (at open, then at every
     // key): a file that grows or shrinks while it is viewed is followed.
     int64_t FileBytes = 0;
+    // How often the file was seen written since it was opened: a file
+    // written anew at the same size shows only here.
+    int64_t FileWrites = 0;
 
     // The window, fixed at set-up: the frame's top-left corner, the text
     // area inside it, the colours of the text and of the scroll bars (the

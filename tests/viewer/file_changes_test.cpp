@@ -324,7 +324,10 @@ TEST_F(ChangingFileTest, EndAfterALargeGrowthShowsTheProgressBoxThenTheNewLastLi
         if (row.find("Reading...") != std::string::npos) boxRows.push_back(row);
     };
     pc.host.microsPerLook = 100'000;
-    Pass({End});
+    // Escape once End is done: one typed ahead would stop it.
+    pc.host.KeyAt(0, End);
+    pc.host.Key(Escape);
+    ViewFile(M(), name, width, height, attr, filter, mode);
     EXPECT_FALSE(boxRows.empty());
     EXPECT_EQ(TopLine(), 200003);
     EXPECT_EQ(Row(18), "Line 200020");

@@ -31,7 +31,7 @@ struct EndRun {
         // End waits in the keyboard before the viewer starts, so that it
         // comes long before the background indexing is done.
         pc.machine.Keyboard().Store(keys::End);
-        pc.host.KeyAt(1'000'000, keys::Escape);
+        pc.host.Key(keys::Escape);  // after End: an Escape during it would stop it
         pc.host.microsPerLook = microsPerLook;
         std::string name = "LONG.TXT";
         int16_t attr = 0x1E, mode = 1;

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search_test_support.h"
+#include "viewer/segment_indexer.h"
+
+namespace orvante::testing {
+namespace {
+
+constexpr int kLines = 1000000;
+constexpr uint64_t kEscapeAt = 1'500'000;
+constexpr uint64_t kMicrosPerLook = 50'000;
+
+// Long work on a clock that runs on at every look (50 ms), read by the PC
+// alone or with side processors in small segments; Escape comes 1.5 s in,
+// while the progress box shows.
+class StopWithEscape : public SearchTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        dir.Write("BIG.TXT", NumberedLines(kLines));
+        M().Processors().SetWorkers(GetParam());
+        SetSegmentSizes(M(), 16 * 1024, 0);
+        pc.host.watch = [this](Machine& m) {
+            const std::string row = RowText(m, 5, 31, 18);
+            if (row.find("...") != std::string::npos) {
+                boxSeen = true;
+                lastBoxAt = pc.host.HeadlessHost::NowMicros();
+            } else if (boxSeen && foundAtStop == 0) {
+                foundAtStop = Viewer(m).Index.IndexedCount();
+            }
+        };
+        pc.host.microsPerLook = kMicrosPerLook;
+    }
+    // The keys typed before the viewer starts, Escape 1.5 s in, then the
+    // Escape that leaves the viewer.
+    void RunWithEscape(std::initializer_list<Keystroke> keys) {
+        for (const Keystroke k : keys)
+            pc.host.KeyAt(0, k);
+        pc.host.KeyAt(kEscapeAt, keys::Escape);
+        Open("BIG.TXT");
+        pc.host.microsPerLook = 0;
+    }
+    bool boxSeen = false;
+    uint64_t lastBoxAt = 0;
+    int64_t foundAtStop = 0;  // the lines indexed when the box went
+};
+
+// End stops within a look or two: the box goes, the window stays where it
+// was, the lines found are kept (the indexer goes on from them while no key
+// waits), and the next End shows the last page.
+TEST_P(StopWithEscape, EndStopsTheWindowStaysAndTheLinesFoundAreKept) {
+    RunWithEscape({keys::End});
+    ASSERT_TRUE(boxSeen);
+    EXPECT_GE(lastBoxAt, kEscapeAt - 10 * kMicrosPerLook);  // it showed until the Escape
+    EXPECT_LE(lastBoxAt, kEscapeAt + 2 * kMicrosPerLook);   // and went within 100 ms
+    EXPECT_EQ(Row(1), "Line 1");
+    EXPECT_EQ(Row(height), "Line 18");
+    EXPECT_EQ(AttrAt(M(), 5, 40), windowAttr);  // nothing of the box left
+    EXPECT_GT(foundAtStop, 1000);
+    EXPECT_LT(foundAtStop, kLines);
+
+    Press(keys::End);
+    Resume();
+    EXPECT_EQ(Row(height), "Line " + std::to_string(kLines));
+    EXPECT_EQ(V().Index.IndexComplete(), -1);
+}
+
+// A search through the file not yet indexed stops the same way, with no
+// "not found" box: the window stays, and a search again goes on.
+TEST_P(StopWithEscape, ASearchStopsWithoutSayingItFoundNothing) {
+    RunWithEscape({keys::F3, keys::AltC, {'n', 0}, {'o', 0}, {'n', 0}, {'e', 0}, keys::Enter});
+    ASSERT_TRUE(boxSeen);
+    EXPECT_LE(lastBoxAt, kEscapeAt + 2 * kMicrosPerLook);
+    EXPECT_EQ(Row(1), "Line 1");
+    EXPECT_TRUE(PaintedRuns().empty());
+    EXPECT_LT(foundAtStop, kLines);
+
+    Search("line 300000");
+    Resume();
+    EXPECT_EQ(Row(2), "Line 300000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, StopWithEscape, ::testing::Values(0, 3),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == 0 ? std::string("ByItself")
+                                                 : std::string("WithSideProcessors");
+                         });
+
+}  // namespace
+}  // namespace orvante::testing
