@@ -66,7 +66,9 @@ int CopyInput(Start start, const std::string& file) {
 
 int main(int argc, char** argv) {
     using namespace orvante;
-    const Arguments arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const char* environmentOptions = std::getenv(kOptionsVariable);
+    const Arguments arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc),
+                                               environmentOptions ? environmentOptions : "");
     switch (arguments.action) {
         case Arguments::Action::UsageError:
             std::fprintf(stderr, "orvante: %s\n%s\n", arguments.error.c_str(), UsageLine().c_str());

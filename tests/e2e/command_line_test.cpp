@@ -20,7 +20,8 @@
 namespace orvante::e2e {
 namespace {
 
-const std::string kUsage = "usage: orvante [--help | --version] [--classic] [--] [FILE]\n";
+const std::string kUsage =
+    "usage: orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]\n";
 constexpr unsigned kNobody = 65534;
 
 // A folder with two files, a sub-folder, a file no one may read and a file
@@ -77,7 +78,7 @@ TEST_F(CommandLine, RefusalsSayWhyInOneLineAndLeaveTheTerminalAlone) {
          {"-dash.txt"},
          "xterm",
          2,
-         "orvante: unknown option '-dash.txt'\n" + kUsage},
+         "orvante: unknown option '-d' in '-dash.txt'\n" + kUsage},
         {"a second file",
          {"notes.txt", "other.txt"},
          "xterm",
