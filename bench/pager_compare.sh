@@ -7,6 +7,9 @@
 #  - a search typed ahead in the large file not yet indexed, for a word
 #    about 100 lines before its end, in CR LF and LF form, beside
 #    LC_ALL=C grep -ci through a pipe;
+#  - keys typed one after the other, each as soon as the screen that
+#    answered the one before has arrived (Down, Up, End, Home on a file of
+#    numbered lines), beside less;
 #  - text through a pipe (cat FILE | ...), End while it arrives, beside
 #    cat FILE | wc -l and cat FILE | less; the same text compressed with
 #    gzip, zstd and xz, End on the file beside the format's decoder piped
@@ -24,7 +27,7 @@
 # the size of the large file (default 1 GiB), LONG_BYTES the lengths of the
 # long lines (default 100000000 1000000000). RUNS (default 5) runs of each;
 # the driver reports each step's median. CASES limits the cases run to some
-# of: basic search long stream.
+# of: basic keys search long stream.
 set -euo pipefail
 usage="usage: pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES [LONG_BYTES...]]"
 driver=${1:?$usage}
@@ -34,7 +37,7 @@ shift $(($# < 3 ? $# : 3))
 long_sizes=("${@:-100000000 1000000000}")
 read -r -a long_sizes <<<"${long_sizes[*]}"
 runs=${RUNS:-5}
-cases=${CASES:-basic search long stream}
+cases=${CASES:-basic keys search long stream}
 timeout=${STEP_TIMEOUT:-120}
 
 work=$(mktemp -d)
@@ -99,6 +102,33 @@ if [[ " $cases " == *" basic "* ]]; then
             'send q' -- less -n "$file"
     done
     rm -rf "$work/small" "$work/big"
+fi
+
+if [[ " $cases " == *" keys "* ]]; then
+    # Each key is sent the moment the screen shows the answer to the one
+    # before (settle 0): what a user holding a key, or typing quickly, sees.
+    mkdir -p "$work/keys"
+    file="$work/keys/KEYS.TXT"
+    seq -f 'line %06g of the key test' 1 5000 >"$file"
+    line() { printf "'line %06d'" "$1"; }
+    orvante_keys=("step first wait@4 $(line 1)")
+    less_keys=("step first wait@1 $(line 1)")
+    for n in 2 3 4 5 6 7 8 9; do
+        orvante_keys+=("step down$n send <Down> wait@4 $(line "$n") settle 0")
+        less_keys+=("step down$n send j wait@1 $(line "$n") settle 0")
+    done
+    for n in 8 7 6 5 4 3 2 1; do
+        orvante_keys+=("step up$n send <Up> wait@4 $(line "$n") settle 0")
+        less_keys+=("step up$n send k wait@1 $(line "$n") settle 0")
+    done
+    orvante_keys+=("step end send <End> wait@4-21 $(line 5000) settle 0"
+        "step home send <Home> wait@4 $(line 1) settle 0")
+    less_keys+=("step end send G wait@1-24 $(line 5000) settle 0"
+        "step home send g wait@1 $(line 1) settle 0")
+    echo "== keys, each sent as soon as the answer to the one before has arrived"
+    pager "orvante keys" "$file" "${orvante_keys[@]}" 'send <Esc>' -- "$build/orvante" "$file"
+    pager "less keys" "$file" "${less_keys[@]}" 'send q' -- less -n "$file"
+    rm -rf "$work/keys"
 fi
 
 if [[ " $cases " == *" search "* ]]; then

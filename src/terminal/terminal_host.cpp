@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/program_exit.h"
@@ -29,13 +30,21 @@ constexpr uint64_t kReadMicros = 1000;
 // one back by the frame rate.
 constexpr uint64_t kBusyShowMicros = 100000;
 
+TerminalHost::Clock SteadyClock() {
+    return [epoch = std::chrono::steady_clock::now()] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - epoch)
+                                         .count());
+    };
+}
+
 }  // namespace
 
-TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalProfile profile)
+TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalProfile profile, Clock clock)
     : in_(inputFd),
       out_(outputFd),
       profile_(profile),
-      epoch_(std::chrono::steady_clock::now()),
+      clock_(clock ? std::move(clock) : SteadyClock()),
       writer_(profile.depth) {}
 
 TerminalHost::~TerminalHost() {
@@ -89,9 +98,7 @@ void TerminalHost::Finish(Machine& pc) {
 }
 
 uint64_t TerminalHost::NowMicros() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now() - epoch_)
-                                     .count());
+    return clock_();
 }
 
 void TerminalHost::TakeInput(Machine& pc, uint64_t now) {
@@ -130,16 +137,20 @@ void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
     resizeUnanswered_ = false;
     if (terminal_signals::TakeRedraw()) TakeResize();
     if (resizeUnanswered_) return;  // the program's turn to draw for the new size
-    const bool refreshDue = !refreshed_ || now - lastRefresh_ >= kRefreshMicros;
-    if (refreshDue) Refresh(pc, now);
-    if (ReadInput(pc, now)) return;
+    // What the terminal sent meanwhile is taken in before the screen goes
+    // out: input that came while the program drew makes its drawing stale,
+    // so a flood of keys is answered by one frame, not one a key.
+    const bool arrived = ReadInput(pc, now);
+    const bool frameDue = FrameDue(pc, now, arrived);
+    if (frameDue) Refresh(pc, now);
+    if (arrived) return;
 
     // Sleep until input, the deadline, or the end of a pending Escape; and,
     // when the refresh was held back to keep to the frame rate, no longer
     // than until it may go out, so the program's last drawing is never left
     // unshown while it waits.
     uint64_t wake = untilMicros;
-    if (!refreshDue) wake = std::min(wake, lastRefresh_ + kRefreshMicros);
+    if (!frameDue) wake = std::min(wake, lastRefresh_ + kRefreshMicros);
     if (const uint64_t escape = parser_.Deadline(); escape != 0 && escape < wake) wake = escape;
     if (wake > now) {
         const uint64_t millis = (wake - now + 999) / 1000;
@@ -152,6 +163,13 @@ void TerminalHost::Idle(Machine& pc, uint64_t untilMicros) {
     }
     if (terminal_signals::TakeRedraw()) TakeResize();
     ReadInput(pc, now);
+}
+
+bool TerminalHost::FrameDue(Machine& pc, uint64_t now, bool waiting) const {
+    if (!refreshed_ || now - lastRefresh_ >= kRefreshMicros) return true;
+    // The program has answered all the input it was given and waits for
+    // more: its answer is drawn and goes out at once.
+    return answerPending_ && !waiting && held_.empty() && pc.Keyboard().Empty();
 }
 
 void TerminalHost::Beep() {
@@ -201,6 +219,7 @@ std::vector<InputEvent> TerminalHost::OnScreen(std::vector<InputEvent> events) c
 
 bool TerminalHost::Deliver(Machine& pc, const std::vector<InputEvent>& events) {
     if (events.empty()) return false;
+    answerPending_ = true;
     for (const InputEvent& event : events) {
         if (const auto* key = std::get_if<Keystroke>(&event)) {
             held_.push_back(*key);
@@ -225,6 +244,7 @@ bool TerminalHost::StoreHeldKeys(Machine& pc) {
 
 void TerminalHost::Refresh(Machine& pc, uint64_t now) {
     refreshed_ = true;
+    answerPending_ = false;
     const ScreenImage image = CaptureScreen(pc, pointer_);
     const std::string bytes = writer_.Render(image);
     const TerminalCell leave = writer_.LeavePosition(image.cursorRow, image.cursorColumn);

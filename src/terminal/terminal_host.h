@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -24,9 +25,16 @@ namespace orvante {
 // is suspended too. There is no alternate screen: the last screen stays. A
 // terminal that goes away (end of its input, a hangup, an I/O error) ends
 // the program as SIGHUP does.
+//
+// The answer to what the user typed goes out as soon as the program has
+// drawn it and waits again; other changes, and answers while more input
+// keeps arriving, are merged into frames of at most about 60 a second.
 class TerminalHost : public Host {
 public:
-    TerminalHost(int inputFd, int outputFd, TerminalProfile profile);
+    // Microseconds on a clock that never goes back; a test may give its own.
+    using Clock = std::function<uint64_t()>;
+
+    TerminalHost(int inputFd, int outputFd, TerminalProfile profile, Clock clock = {});
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
@@ -59,6 +67,9 @@ private:
     std::vector<InputEvent> OnScreen(std::vector<InputEvent> events) const;
     bool Deliver(Machine& pc, const std::vector<InputEvent>& events);
     bool StoreHeldKeys(Machine& pc);
+    // Whether the screen may go out now the program waits, with input
+    // still to be taken (waiting) or not.
+    bool FrameDue(Machine& pc, uint64_t now, bool waiting) const;
     void Refresh(Machine& pc, uint64_t now);
     void TakeResize();
     void Write(std::string_view bytes);
@@ -67,7 +78,7 @@ private:
     int in_;
     int out_;
     TerminalProfile profile_;
-    std::chrono::steady_clock::time_point epoch_;
+    Clock clock_;
     bool active_ = false;
     bool broken_ = false;  // the terminal went away
     HangupWatch hangupWatch_;
@@ -83,6 +94,9 @@ private:
     uint64_t lastProgramPoll_ = 0;
     uint64_t lastRefresh_ = 0;
     bool refreshed_ = false;
+    // Input reached the machine since the last frame: the frame that shows
+    // its answer has not gone out.
+    bool answerPending_ = false;
     // The terminal's size as last read.
     DisplayCells display_;
     // A new size was taken in by this poll: the program gets its turn to

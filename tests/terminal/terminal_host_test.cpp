@@ -321,6 +321,101 @@ TEST_F(TerminalHostRun, WorkInsideAServiceIsShownOnlyOnceItHasLastedAWhile) {
     EXPECT_EQ(term.RowText(2, 80).substr(0, 3), "HI!") << "a poll shows the screen at once";
 }
 
+// The host on a clock the test moves by hand, so that "before the next
+// frame may go out" holds by construction: the clock stands still inside
+// one frame's slot unless the test moves it.
+class PacedHostRun : public testing::Test {
+protected:
+    PacedHostRun()
+        : host(pty.Slave(), pty.Slave(), TerminalProfile{true, ColorDepth::Ansi16},
+               [this] { return clock; }) {
+        host.Start();
+        host.Idle(pc, clock + 1000);  // the first frame
+        shown.Feed(pty.Output());
+    }
+    void Draw(int column, char c) {
+        const FarPointer base = pc.Video().PageAddress(0);
+        pc.Memory().WriteCell(
+            FarPointer{base.segment, static_cast<uint16_t>(base.offset + (6 * 80 + column) * 2)},
+            static_cast<uint16_t>(0x1F00 | static_cast<uint8_t>(c)));
+    }
+    // Types a key and waits until the host's side of the terminal can read it.
+    void Type(std::string_view key) {
+        pty.Type(key);
+        pollfd fd{pty.Slave(), POLLIN, 0};
+        ASSERT_EQ(::poll(&fd, 1, 5000), 1);
+    }
+    // The program waits for its next key: the host may show the screen.
+    std::string Wait() {
+        host.Idle(pc, clock + 1000);
+        std::string out = pty.Output();
+        shown.Feed(out);
+        return out;
+    }
+    char Shown(int column) { return static_cast<char>(shown.At(6, column).character); }
+
+    uint64_t clock = 5'000'000;
+    Pty pty;
+    TerminalHost host;
+    Machine pc{MachineConfig{}, host};
+    VtermScreen shown{25, 80};
+};
+
+TEST_F(PacedHostRun, AKeysAnswerGoesOutAsSoonAsItIsDrawnAndOtherChangesKeepTheFrameRate) {
+    clock += 2000;  // a key typed as soon as the first frame arrived
+    Type("x");
+    EXPECT_EQ(pc.Keyboard().Read().character, 'x');
+    Draw(0, 'X');
+    EXPECT_NE(Wait(), "") << "the answer waited for the next frame";
+    EXPECT_EQ(Shown(0), 'X');
+
+    // A change the program makes by itself (a clock, arriving text) waits
+    // for its slot.
+    clock += 1000;
+    Draw(1, 'T');
+    EXPECT_EQ(Wait(), "");
+    clock += 16667;
+    Wait();
+    EXPECT_EQ(Shown(1), 'T');
+
+    // A key that comes when the slot has not passed since that frame is
+    // answered at once again.
+    clock += 1000;
+    Type("y");
+    EXPECT_EQ(pc.Keyboard().Read().character, 'y');
+    Draw(2, 'Y');
+    Wait();
+    EXPECT_EQ(Shown(2), 'Y');
+}
+
+TEST_F(PacedHostRun, KeysThatArriveWhileTheProgramDrawsAreAnsweredByOneFrame) {
+    clock += 2000;
+    const std::string keys = "abcdefgh";
+    Type(keys.substr(0, 1));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i]);
+        ASSERT_EQ(pc.Keyboard().Read().character, keys[i]);
+        Draw(0, static_cast<char>(keys[i] - 'a' + 'A'));
+        // The next key comes while this one's answer is drawn: the answer
+        // is stale before it could go out.
+        if (i + 1 < keys.size()) {
+            Type(keys.substr(i + 1, 1));
+            EXPECT_EQ(Wait(), "") << "a frame went out for a key already answered again";
+        }
+    }
+    EXPECT_NE(Wait(), "");
+    EXPECT_EQ(Shown(0), 'H');
+
+    // A flood that lasts still shows the screen at the frame rate.
+    Type("i");
+    ASSERT_EQ(pc.Keyboard().Read().character, 'i');
+    Draw(0, 'I');
+    clock += 16667;
+    Type("j");
+    EXPECT_NE(Wait(), "");
+    EXPECT_EQ(Shown(0), 'I');
+}
+
 TEST_F(TerminalHostRun, ABeepIsTheTerminalsBell) {
     host.Beep();
     EXPECT_EQ(pty.Output(), "\a");
