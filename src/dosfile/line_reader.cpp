@@ -325,6 +325,18 @@ int64_t KnownFileWrites(Machine& pc, int16_t handle) {
     return static_cast<int64_t>(writes->value);
 }
 
+int16_t FileReplacedUnderName(Machine& pc, int16_t handle, const std::string& name) {
+    DosLayerFrame frame(pc);
+    const auto same = DosCall(
+        frame, [&] { return pc.Files().NamesOpenFile(name, static_cast<uint16_t>(handle)); });
+    if (!same) return 0;
+    if (!same->Ok()) {
+        MapDosError(pc, same->error);
+        return 0;
+    }
+    return same->value ? 0 : -1;
+}
+
 void CloseFile(Machine& pc, int16_t handle) {
     DosLayerFrame frame(pc);
     // The five standard handles of DOS are never closed.

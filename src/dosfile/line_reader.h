@@ -36,6 +36,11 @@ int64_t KnownFileSize(Machine& pc, int16_t handle);
 // How many times the file was seen written since it was opened, looked at as
 // KnownFileSize looks; -1 on failure.
 int64_t KnownFileWrites(Machine& pc, int16_t handle);
+// Whether name now names another file than the one the handle was opened on
+// (a log rotated: renamed away and a new file made under its name): -1 when
+// it does; 0 when it still names the same file, and when it names none for
+// now (code 2).
+int16_t FileReplacedUnderName(Machine& pc, int16_t handle, const std::string& name);
 void CloseFile(Machine& pc, int16_t handle);
 
 }  // namespace orvante

@@ -19,6 +19,14 @@ bool HeadlessHost::Deliver(Machine& machine, bool waiting) {
         Event& next = script_.front();
         if (next.at ? *next.at > now_ : !waiting) break;
         const bool untimed = !next.at;
+        if (next.action) {
+            // Taken off first: the action may add to the script.
+            const std::function<void()> action = std::move(next.action);
+            script_.pop_front();
+            action();
+            delivered = true;
+            continue;
+        }
         if (next.key) {
             if (!machine.Keyboard().Store(*next.key)) heldKey_ = next.key;
         } else if (next.display) {

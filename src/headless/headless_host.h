@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,11 @@ public:
     void MouseAt(uint64_t micros, MouseState state) {
         script_.push_back({micros, std::nullopt, state});
     }
+    // Something the world does at a time on the virtual clock, while the
+    // program waits: a file written beside it, the screen looked at.
+    void ActionAt(uint64_t micros, std::function<void()> action) {
+        script_.push_back({micros, std::nullopt, {}, std::nullopt, std::move(action)});
+    }
     // Mouse reports for a cell (row and column from 1), in mouse units.
     static MouseState MouseAtCell(uint16_t buttons, int row, int column) {
         return {buttons, static_cast<uint16_t>((column - 1) * MouseDriver::kUnitsPerCell),
@@ -65,6 +71,7 @@ private:
         std::optional<Keystroke> key;
         MouseState mouse;
         std::optional<DisplayCells> display = {};
+        std::function<void()> action = {};
     };
     // Hands over the events that are due; returns whether any was.
     bool Deliver(Machine& machine, bool waiting);

@@ -86,6 +86,18 @@ DosResult<int64_t> DosFileSystem::KnownFileSize(uint16_t handle) {
     return handles_.KnownSize(handle);
 }
 
+DosResult<bool> DosFileSystem::NamesOpenFile(std::string_view path, uint16_t handle) {
+    pc_.NoteWork();
+    const DosPath parsed = ParseDosPath(path);
+    if (const auto e = OnDriveWithoutDisk(parsed.drive, DosError::FileNotFound)) return {*e, false};
+    if (parsed.drive == kDriveC && spools_.Named(parsed) != nullptr) return {DosError::None, true};
+    const auto host = paths_.ResolveFile(parsed);
+    if (!host.Ok()) return {host.error, false};
+    struct stat st {};
+    if (!paths_.HostStat(host.value, st)) return {failures_.Fail(DosError::FileNotFound), false};
+    return handles_.Opened(handle, st);
+}
+
 uint8_t DosFileSystem::GetCurrentDrive() {
     pc_.NoteWork();
     return kDriveC;

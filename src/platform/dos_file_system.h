@@ -88,6 +88,11 @@ public:
         pc_.NoteWork();
         return handles_.KnownWrites(handle);
     }
+    // Not a DOS function: whether path still names the file the handle was
+    // opened on, or another file now (a log rotated: renamed away and a new
+    // file made under its name). Error 2 when nothing has the name. A file
+    // known by a name no host file can have (standard input) keeps it.
+    DosResult<bool> NamesOpenFile(std::string_view path, uint16_t handle);
     // 42h: method 0 from the start, 1 from the position, 2 from the end; the
     // new position. Positions are 64-bit; past the end is allowed, before the
     // start is not.

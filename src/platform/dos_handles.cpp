@@ -106,6 +106,8 @@ DosResult<uint16_t> DosHandles::Adopt(OwnedFd fd, std::shared_ptr<Spool> spool) 
     h.knownSize = st.st_size;
     h.mayHaveHoles = MayHaveHoles(st);
     h.spool = std::move(spool);
+    h.device = st.st_dev;
+    h.inode = st.st_ino;
     return {DosError::None, slot};
 }
 
@@ -266,6 +268,12 @@ DosResult<uint16_t> DosHandles::ReadThroughHost(uint16_t handle, std::span<uint8
         h->position += static_cast<int64_t>(count);
         return {DosError::None, static_cast<uint16_t>(count)};
     }
+}
+
+DosResult<bool> DosHandles::Opened(uint16_t handle, const struct stat& st) {
+    const OpenHandle* h = IsStandard(handle) ? nullptr : HandleOf(handle);
+    if (h == nullptr) return {failures_.Fail(DosError::InvalidHandle), false};
+    return {DosError::None, h->device == st.st_dev && h->inode == st.st_ino};
 }
 
 DosResult<uint64_t> DosHandles::KnownWrites(uint16_t handle) {

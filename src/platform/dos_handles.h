@@ -126,6 +126,9 @@ public:
     // since it was opened, looked at as KnownSize looks.
     DosResult<uint64_t> KnownWrites(uint16_t handle);
     std::optional<DosSideReader> SideReaderFor(uint16_t handle);
+    // Whether the host file st describes is the one the handle was opened
+    // on (a compressed file's handle stands for the file, not its text).
+    DosResult<bool> Opened(uint16_t handle, const struct stat& st);
     // Where the file holds data from offset on: the bytes from offset to
     // from are a hole, which reads as zeros, and the data goes on to to.
     // Asked of the host only for a file that keeps fewer blocks than its
@@ -163,6 +166,9 @@ private:
         bool mayHaveHoles = false;
         // For a stream or a decoded file, the spool that writes the file.
         std::shared_ptr<Spool> spool;
+        // The host file opened, as the host knows it whatever its name.
+        uint64_t device = 0;
+        uint64_t inode = 0;
     };
     // Takes an open regular file's descriptor as a new handle.
     DosResult<uint16_t> Adopt(OwnedFd fd, std::shared_ptr<Spool> spool);

@@ -11,7 +11,6 @@
 #include "screen/output_primitives.h"
 #include "screen/region_save.h"
 #include "viewer/file_changes.h"
-#include "viewer/paging.h"
 #include "viewer/viewer_state.h"
 
 namespace orvante {
@@ -32,19 +31,12 @@ struct ArrivalWatch {
     int16_t handle = -1;
     uint64_t nextLook = 0;  // on the host's clock
     bool noticed = false;
-    bool followEnd = false;  // End was the last key that moved the window
 };
 
 ArrivalWatch& WatchOf(Machine& pc, const ViewerState& v) {
     ArrivalWatch& watch = pc.State<ArrivalWatch>();
-    if (watch.handle != v.Handle) watch = {v.Handle, 0, false, false};
+    if (watch.handle != v.Handle) watch = {v.Handle, 0, false};
     return watch;
-}
-
-// The window shows the last line of the text as the viewer last followed
-// it (the indexer may have read on past it meanwhile).
-bool ShowsLastLine(const ViewerState& v) {
-    return v.NextLine - 1 >= v.Index.CountStartingBefore(v.FileBytes);
 }
 
 // Some of the window's rows are below the text's end.
@@ -95,11 +87,10 @@ bool ShowArrivedText(Machine& pc, ViewerState& v) {
 
     bool changed = false;
     const int64_t size = KnownFileSize(pc, v.Handle);
-    if (size > v.FileBytes && (watch.followEnd || HasRoom(v))) {
-        // Rows left empty are filled where the window stands; a window End
-        // put at the end moves on to the new end.
+    if (size > v.FileBytes && HasRoom(v)) {
+        // Rows left empty are filled where the window stands (a window that
+        // follows the end has moved on to it already: follow_mode.h).
         FollowFileSize(pc, v);
-        if (watch.followEnd) GoEnd(pc, v);
         changed = true;
     }
     // Once the window shows what it follows of the text (drawn first, at
@@ -110,11 +101,6 @@ bool ShowArrivedText(Machine& pc, ViewerState& v) {
         ShowNotice(pc, arrival);
     }
     return changed;
-}
-
-void NoteWindowMoved(Machine& pc, ViewerState& v, bool byEnd) {
-    ArrivalWatch& watch = WatchOf(pc, v);
-    watch.followEnd = byEnd || (watch.followEnd && ShowsLastLine(v));
 }
 
 }  // namespace orvante

@@ -127,6 +127,7 @@ bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileNa
         v.Handle = -1;
         return false;
     }
+    v.FileName = fileName;
     v.FileBytes = KnownFileSize(pc, v.Handle);
     v.FileWrites = KnownFileWrites(pc, v.Handle);
     ReadFirstPage(pc, v);

@@ -30,6 +30,22 @@ int16_t HorizontalTrackColumn(const ViewerState& v, int16_t cell) {
     return static_cast<int16_t>(v.FrameColumn + 2 + cell);
 }
 
+// The bottom frame row: its corners in the frame's colours, the bar's
+// arrows and track in the bar's, the thumb on the cell it stands on.
+void DrawBottomRow(Machine& pc, const ViewerState& v, int16_t attr) {
+    std::string bottom;
+    bottom += kBottomLeft;
+    bottom += kLeftArrow;
+    bottom.append(static_cast<size_t>(v.Width - 2), kTrack);
+    bottom[static_cast<size_t>(2 + v.HThumbPos)] = kThumb;
+    bottom += kRightArrow;
+    bottom += kBottomRight;
+    Locate(pc, v.FrameBottom(), v.FrameColumn);
+    PrintAtCursor(pc, bottom, attr);
+    PaintRegionRaw(pc, v.FrameBottom(), static_cast<int16_t>(v.FrameColumn + 1), v.FrameBottom(),
+                   static_cast<int16_t>(v.FrameColumn + v.Width), v.BarAttr);
+}
+
 }  // namespace
 
 void DrawScrollBars(Machine& pc, ViewerState& v, int16_t attr) {
@@ -43,20 +59,14 @@ void DrawScrollBars(Machine& pc, ViewerState& v, int16_t attr) {
         const char cell = r == 1 ? kUpArrow : r == v.Height ? kDownArrow : r == 2 ? kThumb : kTrack;
         PutCell(pc, row, right, cell, v.BarAttr);
     }
-    std::string bottom;
-    bottom += kBottomLeft;
-    bottom += kLeftArrow;
-    bottom += kThumb;
-    bottom.append(static_cast<size_t>(v.Width - 3), kTrack);
-    bottom += kRightArrow;
-    bottom += kBottomRight;
-    Locate(pc, v.FrameBottom(), v.FrameColumn);
-    PrintAtCursor(pc, bottom, attr);
-    PaintRegionRaw(pc, v.FrameBottom(), static_cast<int16_t>(v.FrameColumn + 1), v.FrameBottom(),
-                   static_cast<int16_t>(v.FrameColumn + v.Width), v.BarAttr);
     v.VThumbPos = 0;
     v.HThumbPos = 0;
     v.HThumbColumn = 0;  // a value LeftColumn never has: the first update computes it
+    DrawBottomRow(pc, v, attr);
+}
+
+void DrawHorizontalBar(Machine& pc, ViewerState& v) {
+    DrawBottomRow(pc, v, v.TextAttr);
 }
 
 void UpdateScrollThumbs(Machine& pc, ViewerState& v) {

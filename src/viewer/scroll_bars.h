@@ -15,6 +15,9 @@ struct ViewerState;
 // sides when the window has 2 rows or fewer) and the bottom frame row with
 // the horizontal bar, both thumbs on their first track cell.
 void DrawScrollBars(Machine& pc, ViewerState& v, int16_t attr);
+// The bottom frame row again, the horizontal thumb where it stands (after a
+// note in the border is taken away).
+void DrawHorizontalBar(Machine& pc, ViewerState& v);
 
 // Moves the thumbs to where the window now stands, rewriting only the two
 // cells of a bar whose thumb moved. The vertical thumb stays put until the

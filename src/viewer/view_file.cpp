@@ -3,7 +3,9 @@
 #include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "viewer/arriving_text.h"
+#include "viewer/border_note.h"
 #include "viewer/file_changes.h"
+#include "viewer/follow_mode.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
 #include "viewer/scroll_bars.h"
@@ -30,7 +32,7 @@ std::string NextKey(Machine& pc, ViewerState& v) {
         }
         if (v.Index.IndexComplete() == 0) v.Index.Advance(pc, v, IndexUnit::Idle);
         if (v.UnfinishedLine != 0 && FinishFirstPage(pc, v)) return {};
-        if (ShowArrivedText(pc, v)) {
+        if (FollowTextEnd(pc, v) || ShowArrivedText(pc, v)) {
             UpdateScrollThumbs(pc, v);
             return {};
         }
@@ -80,6 +82,7 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
     v.AwaitsNewSize = false;
     for (;;) {
         RedrawText(pc, v, attr);
+        DrawBorderNote(pc, v);
         const std::string key = NextKey(pc, v);
         if (v.AwaitsNewSize) return;  // the caller lays the window out again
         if (key.empty()) continue;
@@ -114,7 +117,10 @@ void ViewFile(Machine& pc, std::string& fileName, int16_t width, int16_t height,
         v.Filter = filter;
         if (v.WindowLines.empty()) return;  // nothing set up to resume
         if (mode < 3) DrawFrame(pc, v, attr);
-        if (mode < 2 && !OpenAndReadFirstPage(pc, v, fileName)) return;
+        if (mode < 2) {
+            if (!OpenAndReadFirstPage(pc, v, fileName)) return;
+            if (FollowIfAsked(pc, v)) UpdateScrollThumbs(pc, v);
+        }
         if (mode != 0) mode = 3;
         KeyLoop(pc, v, attr, mode);
     } catch (const LeaveViewer&) {

@@ -17,6 +17,8 @@ class Machine;
 struct ViewerState {
     // The open file's toolkit handle; -1 when no file is open.
     int16_t Handle = -1;
+    // The name it was opened by, so that it can be opened again by its name.
+    std::string FileName;
     // The file's size as the viewer last learned it (at open, then at every
     // key): a file that grows or shrinks while it is viewed is followed.
     int64_t FileBytes = 0;
@@ -50,6 +52,9 @@ struct ViewerState {
     // The cells under the frame, from element 1; empty when none are saved.
     std::vector<int16_t> WindowSave;
     std::string TopBorder;
+    // A note shown in the bottom border over the horizontal bar; empty for
+    // none (border_note.h).
+    std::string BorderNote;
     std::string ReadBuffer;  // the 82 bytes lent to ReadLine
     std::string WorkLine;    // Up's new top line
     std::vector<CellStyle> WorkStyles;

@@ -9,6 +9,7 @@
 #include "screen/output_primitives.h"
 #include "screen/region_save.h"
 #include "viewer/cell_style.h"
+#include "viewer/follow_mode.h"
 #include "viewer/line_preparation.h"
 #include "viewer/scroll_bars.h"
 #include "viewer/search_state.h"
@@ -80,7 +81,9 @@ void SetUpWindow(Machine& pc, ViewerState& v, std::string& fileName, int16_t wid
         v.Handle = -1;
     }
     v.LeftColumn = 1;
+    v.BorderNote.clear();
     CancelSearchContinuation(pc);  // its last text stays
+    ForgetFollowing(pc);
     v.Width = width;
     v.Height = height;
     v.Filter = filter;
@@ -133,6 +136,8 @@ void CloseWindow(Machine& pc, ViewerState& v) {
     v.WorkStyles = {};
     v.WindowSave = {};
     v.TopBorder = {};
+    v.BorderNote = {};
+    v.FileName = {};
     v.WorkLine = {};
     v.ReadBuffer = {};
     if (v.Handle != -1) {

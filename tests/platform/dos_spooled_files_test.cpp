@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -132,6 +133,37 @@ TEST_F(DosSpooledFiles, AFileOpenedAgainUnchangedIsDecodedOnce) {
     // Changed, it is decoded again.
     folder.Write("LOG.GZ", Compress(CompressionFormat::Gzip, "changed\n"));
     EXPECT_EQ(ReadAll("LOG.GZ"), "changed\n");
+}
+
+TEST_F(DosSpooledFiles, ANameIsCheckedAgainstTheFileOpenedNotItsText) {
+    // A compressed file's handle reads a spool, a plain one the file itself,
+    // a long host name is reached by its alias: each still has its name.
+    folder.Write("APP.GZ", Compress(CompressionFormat::Gzip, NumberedLines(100)));
+    folder.Write("APP.LOG", "plain\n");
+    folder.Write("server-events.log", "long name\n");
+    const int producer = AttachPipe();
+    for (const char* name : {"APP.GZ", "app.log", "SERVER~1.LOG", "<STDIN>"}) {
+        SCOPED_TRACE(name);
+        const auto opened = files().Open(name, 0);
+        ASSERT_TRUE(opened.Ok());
+        const auto same = files().NamesOpenFile(name, opened.value);
+        EXPECT_EQ(same.error, DosError::None);
+        EXPECT_TRUE(same.value);
+        EXPECT_EQ(files().Close(opened.value), DosError::None);
+    }
+    ::close(producer);
+
+    // Renamed away: nothing has the name, then a new file has it.
+    const auto opened = files().Open("SERVER~1.LOG", 0);
+    ASSERT_TRUE(opened.Ok());
+    std::filesystem::rename(folder.Path("server-events.log"), folder.Path("server-events.1"));
+    EXPECT_EQ(files().NamesOpenFile("SERVER~1.LOG", opened.value).error, DosError::FileNotFound);
+    folder.Write("server-events.log", "the new one\n");
+    const auto replaced = files().NamesOpenFile("SERVER~1.LOG", opened.value);
+    EXPECT_EQ(replaced.error, DosError::None);
+    EXPECT_FALSE(replaced.value);
+    EXPECT_EQ(files().NamesOpenFile("SERVER~1.LOG", 19).error, DosError::InvalidHandle);
+    EXPECT_EQ(files().Close(opened.value), DosError::None);
 }
 
 }  // namespace
