@@ -5,6 +5,7 @@
 
 #include "dosfile/line_reader.h"
 #include "viewer/paging.h"
+#include "viewer/tail_paging.h"
 #include "viewer/viewer_state.h"
 
 namespace orvante {
@@ -31,6 +32,13 @@ void FollowFileSize(Machine& pc, ViewerState& v) {
         std::max<int64_t>(index.CountStartingBefore(std::min(size, v.FileBytes)), 1);
     const bool linesLost = index.KnownLines() > kept;
     v.FileBytes = size;
+
+    // The window on the tail stays on it, found again from the new end.
+    if (v.Tail.Shown()) {
+        if (linesLost) index.ForgetFrom(kept);
+        FollowTailSize(pc, v, size);
+        return;
+    }
 
     if (shrank) {
         // Every line recorded lies before the new end: the indexer, still

@@ -330,7 +330,7 @@ IndexAdvance FileIndex::Advance(Machine& pc, ViewerState& v, IndexUnit unit) {
 // The bulk of a large file on the side processors, as far as line through
 // (at least), from where the last unit stopped; the indexer then goes on
 // from where they stopped.
-void FileIndex::IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox& progress,
+void FileIndex::IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox* progress,
                                 int64_t through) {
     StringSpaceGuard(pc);
     if (!scan_) scan_ = std::make_unique<BlockScan>();
@@ -342,7 +342,8 @@ void FileIndex::IndexThrough(Machine& pc, ViewerState& v, int64_t line) {
     if (complete_ || indexedCount_ > line) return;
     ProgressBox progress(pc, FileSize(pc, v.Handle));
     ScanBlocks(pc, v, kBlockBytes, 1, &progress);
-    if (!complete_ && !readFailed_ && indexedCount_ <= line) IndexSideBySide(pc, v, progress, line);
+    if (!complete_ && !readFailed_ && indexedCount_ <= line)
+        IndexSideBySide(pc, v, &progress, line);
     while (!complete_ && !readFailed_ && indexedCount_ <= line)
         ScanBlocks(pc, v, kBlockBytes, 1, &progress);
 }
@@ -354,11 +355,16 @@ bool FileIndex::IndexToEnd(Machine& pc, ViewerState& v) {
     // then a block at a time; more than one only when the file has holes or
     // changed under the scan.
     while (!complete_ && !readFailed_ && !progress.Stopped()) {
-        IndexSideBySide(pc, v, progress, std::numeric_limits<int64_t>::max());
+        IndexSideBySide(pc, v, &progress, std::numeric_limits<int64_t>::max());
         if (complete_ || readFailed_ || progress.Stopped()) break;
         ScanBlocks(pc, v, kBlockBytes, std::numeric_limits<int64_t>::max(), &progress);
     }
     return complete_;
+}
+
+void FileIndex::IndexWhileNoKey(Machine& pc, ViewerState& v) {
+    if (complete_ || readFailed_) return;
+    IndexSideBySide(pc, v, nullptr, std::numeric_limits<int64_t>::max());
 }
 
 }  // namespace orvante

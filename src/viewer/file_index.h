@@ -105,6 +105,10 @@ public:
     // its progress box shows. False when the end was not reached: stopped,
     // or a read failed for good. What was found is kept either way.
     bool IndexToEnd(Machine& pc, ViewerState& v);
+    // The rest of the file on the side processors while no key waits: a
+    // key that comes stops it after the segment being joined, and what was
+    // found is kept.
+    void IndexWhileNoKey(Machine& pc, ViewerState& v);
     // The file changed under the viewer: the lines after line are forgotten
     // and measured again (line's own start stands), in the background as
     // after opening; the bytes read before and what was learned of long
@@ -157,7 +161,7 @@ private:
     void ForgetPlace();
     IndexAdvance ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes, int64_t reads,
                             ProgressBox* progress);
-    void IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox& progress, int64_t through);
+    void IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox* progress, int64_t through);
 
     struct KnownBytes {
         int64_t at = -1;  // none noted

@@ -7,6 +7,7 @@
 #include "viewer/search_state.h"
 #include "viewer/sequence_walk.h"
 #include "viewer/string_helpers.h"
+#include "viewer/tail_paging.h"
 #include "viewer/text_detection.h"
 #include "viewer/viewer_state.h"
 
@@ -95,6 +96,7 @@ void ReadFirstPageFrom(Machine& pc, ViewerState& v, int16_t row) {
 
 // The index started on the file as it is, and its first page read.
 void ReadFirstPage(Machine& pc, ViewerState& v) {
+    v.Tail.Clear();
     v.NextLine = 1;
     v.UnfinishedLine = 0;
     SeekFile(pc, v.Handle, 0);
@@ -119,6 +121,12 @@ bool SeekToLine(Machine& pc, ViewerState& v, int64_t line) {
 
 bool LineFollowsWindow(Machine& pc, ViewerState& v) {
     return SeekToLine(pc, v, v.NextLine) && AtEndOfFile(pc, v.Handle) == 0;
+}
+
+void ReadLineIntoRow(Machine& pc, ViewerState& v, int16_t row, LineSpan span) {
+    SeekFile(pc, v.Handle, span.start);
+    ReadWindowLine(pc, v, row, span);
+    PrepareRow(v, row);
 }
 
 bool OpenAndReadFirstPage(Machine& pc, ViewerState& v, const std::string& fileName) {
@@ -226,6 +234,9 @@ void GoHome(Machine& pc, ViewerState& v) {
 }
 
 void GoEnd(Machine& pc, ViewerState& v) {
+    // A large file not yet indexed shows its last page at once, found from
+    // its end, and the index goes on meanwhile.
+    if (EndFromTail(pc, v)) return;
     // A file cut, grown or written anew while End read it is followed, and
     // End goes on to its end as it is now; a file whose end could not be
     // reached has no last page to show yet: the window stays.

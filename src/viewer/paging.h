@@ -23,6 +23,10 @@ bool SeekToLine(Machine& pc, ViewerState& v, int64_t line);
 // indexer or the Up key left the position.
 bool LineFollowsWindow(Machine& pc, ViewerState& v);
 
+// Reads the line that lies at span (its next line's start known) into a
+// row, prepared.
+void ReadLineIntoRow(Machine& pc, ViewerState& v, int16_t row, LineSpan span);
+
 // Opens the file and reads the first page (the read that meets the end of a
 // short file yields one more, empty, line). False when it cannot be opened.
 // A line longer than the page reads at once is left unfinished

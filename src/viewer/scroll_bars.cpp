@@ -81,7 +81,17 @@ void UpdateScrollThumbs(Machine& pc, ViewerState& v) {
         }
         v.HThumbColumn = v.LeftColumn;
     }
-    if (v.Height > 2 && v.NextLine > v.Height && index.IndexedCount() > 0) {
+    if (v.Height > 2 && v.Tail.Shown()) {
+        // The last lines, their numbers not yet known: the thumb at the
+        // bottom of the track.
+        const auto cell = static_cast<int16_t>(v.Height - 3);
+        if (cell != v.VThumbPos) {
+            const int16_t column = v.FrameRight();
+            PutCell(pc, VerticalTrackRow(v, v.VThumbPos), column, kTrack, v.BarAttr);
+            PutCell(pc, VerticalTrackRow(v, cell), column, kThumb, v.BarAttr);
+            v.VThumbPos = cell;
+        }
+    } else if (v.Height > 2 && v.NextLine > v.Height && index.IndexedCount() > 0) {
         const int64_t track = v.Height - 2;
         // At the top of the file the thumb is on its first cell, also in a
         // file shorter than the window, whose few lines would otherwise put
@@ -89,7 +99,9 @@ void UpdateScrollThumbs(Machine& pc, ViewerState& v) {
         int64_t cell =
             v.TopLine() == 1 ? 0 : (v.NextLine - v.Height) * track / index.IndexedCount();
         if (cell > track - 1) cell = track - 1;  // never off the track
-        if (cell != v.VThumbPos && index.IndexComplete() != 0) {
+        // Before the index is complete only the top is sure (the thumb may
+        // have been at the bottom for the last lines found from the end).
+        if (cell != v.VThumbPos && (index.IndexComplete() != 0 || cell == 0)) {
             const int16_t column = v.FrameRight();
             PutCell(pc, VerticalTrackRow(v, v.VThumbPos), column, kTrack, v.BarAttr);
             PutCell(pc, VerticalTrackRow(v, static_cast<int16_t>(cell)), column, kThumb, v.BarAttr);

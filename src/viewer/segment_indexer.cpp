@@ -236,7 +236,7 @@ struct LineAcross {
 // Joins the segments' findings into the index, in order.
 class Join {
 public:
-    Join(Machine& pc, ViewerState& v, IndexRecorder& recorder, ProgressBox& progress,
+    Join(Machine& pc, ViewerState& v, IndexRecorder& recorder, ProgressBox* progress,
          int64_t expected)
         : pc_(pc), v_(v), recorder_(recorder), progress_(progress), expected_(expected) {}
 
@@ -245,8 +245,12 @@ public:
     bool Take(const SegmentFindings& found, int64_t start, int64_t end) {
         pc_.NoteWork();
         if (found.failed) return false;
-        progress_.Update(end);
-        if (progress_.Stopped()) return false;  // Escape: what is taken stands
+        if (progress_ != nullptr) {
+            progress_->Update(end);
+            if (progress_->Stopped()) return false;  // Escape: what is taken stands
+        } else if (KeyWaits()) {
+            return false;  // the key first: what is taken stands
+        }
         if (across_) {
             across_->Add(found.head);
             if (found.first < 0) {
@@ -268,6 +272,13 @@ public:
             across_ = LineAcross{found.open, found.openTab};
         }
         return true;
+    }
+
+    // One look at the clock takes in the keys typed meanwhile (and lets
+    // the host show the screen now and then).
+    bool KeyWaits() {
+        pc_.TickCount();
+        return !pc_.Keyboard().Empty();
     }
 
     // The line the join leaves open, and whether its bytes hold a tab.
@@ -317,7 +328,7 @@ private:
     Machine& pc_;
     ViewerState& v_;
     IndexRecorder& recorder_;
-    ProgressBox& progress_;
+    ProgressBox* progress_;
     int64_t expected_;
     std::optional<LineAcross> across_;
     bool stopped_ = false;
@@ -336,7 +347,7 @@ void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes) {
 }
 
 void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockScan>& place,
-                             IndexRecorder& recorder, ProgressBox& progress, int64_t through) {
+                             IndexRecorder& recorder, ProgressBox* progress, int64_t through) {
     const int workers = pc.Processors().Workers();
     const FileIndex& index = v.Index;
     if (index.IndexComplete() != 0 || workers == 0 || !index.Known(index.IndexedCount())) return;

@@ -33,14 +33,15 @@ protected:
 // scan with no place starts at line IndexedCount); afterwards it is where
 // the indexer goes on, a block at a time, to the end of the file, which the
 // segments never reach. The segments are joined until the index holds line
-// through (or all of them are). Nothing is done when the file is too short
+// through (or all of them are); without a progress box the joining stops
+// as soon as a key waits. Nothing is done when the file is too short
 // to gain by it or the host has no processor to spare.
 //
 // Each segment's scan has a state of its own, as the side processors touch
 // nothing the PC holds: the first segment goes on from place, which is
 // lent to its scan and given back when its findings are taken.
 void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockScan>& place,
-                             IndexRecorder& recorder, ProgressBox& progress, int64_t through);
+                             IndexRecorder& recorder, ProgressBox* progress, int64_t through);
 
 // For the tests: how many segments the last such End cut the file into, and
 // how many of them it joined (fewer only when the file changed under it).

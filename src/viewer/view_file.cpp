@@ -10,6 +10,7 @@
 #include "viewer/paging.h"
 #include "viewer/scroll_bars.h"
 #include "viewer/search.h"
+#include "viewer/tail_paging.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
 #include "viewer/window_resize.h"
@@ -30,7 +31,15 @@ std::string NextKey(Machine& pc, ViewerState& v) {
             v.AwaitsNewSize = true;
             return {};
         }
-        if (v.Index.IndexComplete() == 0) v.Index.Advance(pc, v, IndexUnit::Idle);
+        if (v.Index.IndexComplete() == 0) {
+            // After End from the tail the side processors index first.
+            if (v.Tail.Shown()) v.Index.IndexWhileNoKey(pc, v);
+            v.Index.Advance(pc, v, IndexUnit::Idle);
+        }
+        if (TakeLineNumbers(pc, v)) {
+            UpdateScrollThumbs(pc, v);
+            return {};
+        }
         if (v.UnfinishedLine != 0 && FinishFirstPage(pc, v)) return {};
         if (FollowTextEnd(pc, v) || ShowArrivedText(pc, v)) {
             UpdateScrollThumbs(pc, v);
@@ -42,6 +51,11 @@ std::string NextKey(Machine& pc, ViewerState& v) {
 }
 
 void HandleKey(Machine& pc, ViewerState& v, int16_t& attr, uint8_t scan) {
+    if (v.Tail.Shown()) {
+        if (TailKey(pc, v, scan)) return;
+        // The key needs line numbers: the index is waited for first.
+        if (!WaitForLineNumbers(pc, v)) return;
+    }
     switch (scan) {
         case scan::kDown:
             LineDown(pc, v);

@@ -6,6 +6,7 @@
 #include "viewer/cell_style.h"
 #include "viewer/file_index.h"
 #include "viewer/line_preparation.h"
+#include "viewer/tail_lines.h"
 
 namespace orvante {
 
@@ -64,6 +65,11 @@ struct ViewerState {
     // IndexComplete, LongestLine): the one owner of what is known of the
     // file's lines.
     FileIndex Index;
+    // The last lines of a large file, found from its end by End before the
+    // index has reached them: while the window shows them (Tail.Shown()),
+    // NextLine means nothing and the window's lines are the tail's from
+    // Tail.top on (tail_paging.h).
+    TailLines Tail;
     // The window shows lines NextLine - Height to NextLine - 1 (line 1 on row
     // 1 in a file shorter than the window). After every paging key the
     // file's read position is at the start of line NextLine.

@@ -131,6 +131,7 @@ void CloseWindow(Machine& pc, ViewerState& v) {
                       SavedCells(v));
     }
     v.Index.Clear();
+    v.Tail.Clear();
     v.WindowLines = {};
     v.WindowStyles = {};
     v.WorkStyles = {};

@@ -7,6 +7,7 @@
 #include "screen/region_save.h"
 #include "viewer/paging.h"
 #include "viewer/scroll_bars.h"
+#include "viewer/tail_paging.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
 
@@ -54,8 +55,12 @@ void ResizeWindow(Machine& pc, const std::string& fileName, int16_t width, int16
 
     // From the top line on; a page that reaches the end of the file is
     // filled again so that it ends with the last line.
-    v.NextLine = top;
-    PageForward(pc, v);
+    if (v.Tail.Shown()) {
+        ShowTailAgain(pc, v);
+    } else {
+        v.NextLine = top;
+        PageForward(pc, v);
+    }
 
     Locate(pc, v.FrameRow, v.FrameColumn);
     DrawFrame(pc, v, attr);

@@ -4,6 +4,7 @@
 
 #include "search_test_support.h"
 #include "viewer/segment_indexer.h"
+#include "viewer/tail_paging.h"
 
 namespace orvante::testing {
 namespace {
@@ -47,10 +48,12 @@ protected:
     int64_t foundAtStop = 0;  // the lines indexed when the box went
 };
 
-// End stops within a look or two: the box goes, the window stays where it
+// End that indexes stops within a look or two: the box goes, the window stays where it
 // was, the lines found are kept (the indexer goes on from them while no key
 // waits), and the next End shows the last page.
 TEST_P(StopWithEscape, EndStopsTheWindowStaysAndTheLinesFoundAreKept) {
+    // A last page further back than the tail reads: End indexes first.
+    SetTailSizes(M(), 0, 16);
     RunWithEscape({keys::End});
     ASSERT_TRUE(boxSeen);
     EXPECT_GE(lastBoxAt, kEscapeAt - 10 * kMicrosPerLook);  // it showed until the Escape
