@@ -52,12 +52,15 @@ TEST_F(TerminalGone, AtTheMenu) {
 
 TEST_F(TerminalGone, InTheViewerDuringEnd) {
     // 128 MiB of lines on a slow disk (every read 20 ms): End reads on for
-    // seconds, long enough to show its progress box on any machine.
+    // seconds, long enough to show its progress box on any machine. The
+    // last line is longer than End looks back from the end for a line
+    // start, so End indexes every line first.
     std::string line(63, 'x');
     line += '\n';
     std::string lines;
     for (int k = 0; k < (128 << 20) / 64; ++k)
         lines += line;
+    lines += std::string(2 << 20, 'y');
     orvante::testing::WriteFile(docs.Root() / "LINES.TXT", lines);
     PtyOptions options = Options();
     options.environment.push_back(std::string("LD_PRELOAD=") + ORVANTE_SLOW_READS);
