@@ -124,7 +124,13 @@ int main(int argc, char** argv) {
     }
 
     const TerminalProfile profile = ProfileOf(term, std::getenv("COLORTERM"));
-    TerminalHost host(terminalFd, terminalFd == STDIN_FILENO ? STDOUT_FILENO : terminalFd, profile);
+    TerminalUse use;
+    // A pager start gives the shell's lines back at the end, as pagers do;
+    // the bare program leaves its last screen, as it did on a PC.
+    use.alternateScreen = start != Start::Menu && arguments.pager.alternateScreen;
+    use.interruptEnds = arguments.pager.interruptEnds;
+    TerminalHost host(terminalFd, terminalFd == STDIN_FILENO ? STDOUT_FILENO : terminalFd, profile,
+                      {}, use);
     MachineConfig config;
     // Whether a mouse driver is loaded is settled before the program starts,
     // as on a PC: only a terminal that reports the mouse has one.

@@ -29,6 +29,7 @@ constexpr uint64_t kReadMicros = 1000;
 // shown once, whole, rather than as a half-drawn frame that holds the whole
 // one back by the frame rate.
 constexpr uint64_t kBusyShowMicros = 100000;
+constexpr uint8_t kCtrlC = 3;
 
 TerminalHost::Clock SteadyClock() {
     return [epoch = std::chrono::steady_clock::now()] {
@@ -40,10 +41,12 @@ TerminalHost::Clock SteadyClock() {
 
 }  // namespace
 
-TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalProfile profile, Clock clock)
+TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalProfile profile, Clock clock,
+                           TerminalUse use)
     : in_(inputFd),
       out_(outputFd),
       profile_(profile),
+      use_(use),
       clock_(clock ? std::move(clock) : SteadyClock()),
       writer_(profile.depth) {}
 
@@ -57,6 +60,7 @@ void TerminalHost::Start() {
     hold.input = in_;
     hold.output = out_;
     hold.mouse = profile_.mouse;
+    hold.alternateScreen = use_.alternateScreen;
     if (::tcgetattr(in_, &hold.found) != 0) {
         throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
                                  std::strerror(errno));
@@ -222,6 +226,8 @@ bool TerminalHost::Deliver(Machine& pc, const std::vector<InputEvent>& events) {
     answerPending_ = true;
     for (const InputEvent& event : events) {
         if (const auto* key = std::get_if<Keystroke>(&event)) {
+            // As the program's interrupt key: nothing typed after it counts.
+            if (use_.interruptEnds && key->character == kCtrlC) throw ProgramExit{2};
             held_.push_back(*key);
         } else {
             const MouseState& mouse = std::get<MouseState>(event);

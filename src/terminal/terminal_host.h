@@ -16,15 +16,25 @@
 
 namespace orvante {
 
+// What a start asks of the terminal beyond what it can do.
+struct TerminalUse {
+    // The program's screens on the terminal's alternate screen: the
+    // shell's lines come back when it ends or is suspended.
+    bool alternateScreen = false;
+    // Ctrl+C ends the program at once with exit status 2, wherever it
+    // is, rather than reaching it as a key.
+    bool interruptEnds = false;
+};
+
 // Runs the machine on a real terminal: shows its display there (centred on
 // a larger terminal), turns the terminal's input into BIOS keystrokes and
 // mouse reports, and gives the machine the clock. It owns the terminal while
 // it runs (raw mode with the signal keys off, so Ctrl+C is the key 3/46 and
 // Ctrl+Z the key 26/44; mouse tracking when the terminal has a mouse) and
 // gives every mode back on the way out, on a signal and while the program
-// is suspended too. There is no alternate screen: the last screen stays. A
-// terminal that goes away (end of its input, a hangup, an I/O error) ends
-// the program as SIGHUP does.
+// is suspended too. Unless asked for the alternate screen, the last screen
+// stays. A terminal that goes away (end of its input, a hangup, an I/O
+// error) ends the program as SIGHUP does.
 //
 // The answer to what the user typed goes out as soon as the program has
 // drawn it and waits again; other changes, and answers while more input
@@ -34,7 +44,8 @@ public:
     // Microseconds on a clock that never goes back; a test may give its own.
     using Clock = std::function<uint64_t()>;
 
-    TerminalHost(int inputFd, int outputFd, TerminalProfile profile, Clock clock = {});
+    TerminalHost(int inputFd, int outputFd, TerminalProfile profile, Clock clock = {},
+                 TerminalUse use = {});
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
@@ -78,6 +89,7 @@ private:
     int in_;
     int out_;
     TerminalProfile profile_;
+    TerminalUse use_;
     Clock clock_;
     bool active_ = false;
     bool broken_ = false;  // the terminal went away

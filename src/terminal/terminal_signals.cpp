@@ -26,6 +26,10 @@ constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 // frame cut off halfway.
 constexpr std::string_view kModesOff =
     "\x18\x1b[0m\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h";
+// xterm's alternate screen, with the cursor saved on the way in and put
+// back on the way out.
+constexpr std::string_view kAlternateScreenOn = "\x1b[?1049h";
+constexpr std::string_view kAlternateScreenOff = "\x1b[?1049l";
 
 // Besides the ending and failure signals (a crash too gives the terminal
 // back): job control, and the resize.
@@ -100,8 +104,13 @@ void GiveBackIfHeld() {
     if (!gHeld) return;
     gHeld = 0;
     WriteAll(gHold.output, kModesOff);
-    char move[32];
-    WriteAll(gHold.output, move, FormatMove(move, gLeaveRow, gLeaveColumn));
+    if (gHold.alternateScreen) {
+        // The shell's own screen, and its cursor, come back.
+        WriteAll(gHold.output, kAlternateScreenOff);
+    } else {
+        char move[32];
+        WriteAll(gHold.output, move, FormatMove(move, gLeaveRow, gLeaveColumn));
+    }
     ::tcsetattr(gHold.input, TCSADRAIN, &gHold.found);
 }
 
@@ -109,6 +118,7 @@ void GiveBackIfHeld() {
 bool TakeNow() {
     if (::tcsetattr(gHold.input, TCSANOW, &gHold.raw) != 0) return false;
     gHeld = 1;
+    if (gHold.alternateScreen) WriteAll(gHold.output, kAlternateScreenOn);
     WriteAll(gHold.output, kAutowrapOff);
     if (gHold.mouse) WriteAll(gHold.output, kMouseOn);
     return true;

@@ -11,6 +11,9 @@ struct TerminalHold {
     termios found{};  // the settings the program found, given back
     termios raw{};    // the settings it runs with
     bool mouse = false;
+    // The terminal's alternate screen while it is held, so that the
+    // shell's screen comes back whenever it is given back.
+    bool alternateScreen = false;
 };
 
 // The terminal under signals. Only one terminal host runs at a time, so this

@@ -23,6 +23,7 @@
 
 #include "input/keyboard_mouse.h"
 #include "platform/machine.h"
+#include "platform/program_exit.h"
 #include "platform/scan_codes.h"
 #include "vterm_screen.h"
 
@@ -89,6 +90,21 @@ bool SameSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
            a.c_cflag == b.c_cflag &&
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// The shell's screen as the test's terminal shows it before the program
+// starts: a prompt, a command's output, the cursor after the last prompt.
+void FeedShellScreen(VtermScreen& term) {
+    term.Feed("$ ls\r\nnotes.txt  other.txt\r\n$ orvante notes.txt");
+}
+
+void ExpectShellScreen(const VtermScreen& term) {
+    EXPECT_EQ(term.RowText(0, 20), "$ ls                ");
+    EXPECT_EQ(term.RowText(1, 20), "notes.txt  other.txt");
+    EXPECT_EQ(term.RowText(2, 20), "$ orvante notes.txt ");
+    EXPECT_EQ(term.RowText(3, 20), std::string(20, ' '));
+    EXPECT_EQ(term.Cursor().row, 2);
+    EXPECT_EQ(term.Cursor().col, 19);
 }
 
 TEST(TerminalHostTest, TakesRawModeWithMouseTrackingAndGivesEverythingBack) {
@@ -281,6 +297,60 @@ TEST_F(TerminalHostRun, TheScreenReachesTheTerminalAndTheCursorStaysAtTheEnd) {
     EXPECT_EQ(term.Cursor().row, 12);
     EXPECT_EQ(term.Cursor().col, 30);
     EXPECT_TRUE(term.CursorVisible());
+}
+
+TEST(TerminalHostTest, OnTheAlternateScreenTheShellsScreenComesBackWhenTheProgramEnds) {
+    Pty pty;
+    VtermScreen term(25, 80);
+    FeedShellScreen(term);
+    TerminalHost host(pty.Slave(), pty.Slave(), TerminalProfile{true, ColorDepth::Ansi16}, {},
+                      {.alternateScreen = true});
+    host.Start();
+    Machine pc{MachineConfig{}, host};
+    const FarPointer base = pc.Video().PageAddress(0);
+    pc.Memory().WriteCell(base, 0x1F00 | 'P');
+    host.Idle(pc, host.NowMicros() + 1000);
+    const std::string shown = pty.Output();
+    // Taken before anything is drawn, so no cell of the shell's is touched.
+    ASSERT_EQ(shown.rfind("\x1b[?1049h", 0), 0u) << "the alternate screen first";
+    term.Feed(shown);
+    EXPECT_EQ(term.At(0, 0).character, U'P');
+    EXPECT_EQ(term.RowText(1, 9), std::string(9, ' ')) << "the program's screen alone";
+
+    pc.Video().SetCursorPosition(0, 12, 30);
+    host.Finish(pc);
+    const std::string end = pty.Output();
+    const size_t leave = end.find("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_LT(end.find("\x1b[?1003l"), leave) << "modes given back on the program's screen";
+    EXPECT_EQ(end.size(), leave + 8) << "nothing after it moves the shell's cursor";
+    term.Feed(end);
+    ExpectShellScreen(term);
+    EXPECT_TRUE(term.CursorVisible());
+}
+
+TEST(TerminalHostTest, WithInterruptEndsCtrlCEndsTheProgramWithTwoAndOtherKeysStayKeys) {
+    Pty pty;
+    TerminalHost host(pty.Slave(), pty.Slave(), TerminalProfile{true, ColorDepth::Ansi16}, {},
+                      {.interruptEnds = true});
+    host.Start();
+    Machine pc{MachineConfig{}, host};
+    pty.Type("a\x1b[B");
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{'a', 30}));
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{0, scan::kDown}));
+    pty.Type("x\x03y");
+    std::optional<int> code;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!code && std::chrono::steady_clock::now() < until) {
+        try {
+            host.Idle(pc, host.NowMicros() + 10000);
+        } catch (const ProgramExit& exit) {
+            code = exit.code;
+        }
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(pc.Keyboard().Read(), (Keystroke{'x', 45})) << "what came before it stays";
+    EXPECT_FALSE(pc.Keyboard().Peek()) << "nothing after it arrives";
 }
 
 // Inside a long service the program may be half way through drawing: the
@@ -495,35 +565,41 @@ TEST_F(TerminalHostRun, AModeOfTheTerminalsSizeFillsItAndFollowsAResize) {
 }
 
 TEST(TerminalHostSignalTest, AnEndingSignalGivesTheTerminalBackAndEndsTheProgram) {
-    // Those that ask the program to end, and those of a program that fails.
-    for (int signal :
-         {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV}) {
-        SCOPED_TRACE(signal);
-        Pty pty;
-        const termios before = SettingsOf(pty.Slave());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            TerminalHost host(pty.Slave(), pty.Slave(), TerminalProfile{true, ColorDepth::Ansi16});
-            host.Start();
-            for (;;)
-                ::pause();
+    // Those that ask the program to end, and those of a program that fails;
+    // on the alternate screen too, which the shell's screen replaces.
+    for (const bool alternate : {false, true})
+        for (int signal :
+             {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV}) {
+            SCOPED_TRACE(signal);
+            SCOPED_TRACE(alternate ? "alternate screen" : "one screen");
+            Pty pty;
+            const termios before = SettingsOf(pty.Slave());
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                TerminalHost host(pty.Slave(), pty.Slave(),
+                                  TerminalProfile{true, ColorDepth::Ansi16}, {},
+                                  {.alternateScreen = alternate});
+                host.Start();
+                for (;;)
+                    ::pause();
+            }
+            std::string output;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!Contains(output, "\x1b[?1006h") && std::chrono::steady_clock::now() < until)
+                output += pty.Output();
+            ASSERT_TRUE(Contains(output, "\x1b[?1006h"));
+            ::kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+            EXPECT_TRUE(SameSettings(SettingsOf(pty.Slave()), before));
+            const std::string end = pty.Output();
+            EXPECT_TRUE(Contains(end, "\x1b[?1003l"));
+            EXPECT_TRUE(Contains(end, "\x1b[?25h"));
+            EXPECT_TRUE(Contains(end, "\x1b[?7h"));
+            EXPECT_EQ(Contains(end, "\x1b[?1049l"), alternate);
         }
-        std::string output;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!Contains(output, "\x1b[?1006h") && std::chrono::steady_clock::now() < until)
-            output += pty.Output();
-        ASSERT_TRUE(Contains(output, "\x1b[?1006h"));
-        ::kill(child, signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-        EXPECT_TRUE(SameSettings(SettingsOf(pty.Slave()), before));
-        const std::string end = pty.Output();
-        EXPECT_TRUE(Contains(end, "\x1b[?1003l"));
-        EXPECT_TRUE(Contains(end, "\x1b[?25h"));
-        EXPECT_TRUE(Contains(end, "\x1b[?7h"));
-    }
 }
 
 // The first mouse state the driver gives that matches, within a few seconds.
@@ -633,12 +709,12 @@ using HostBody = std::function<void(TerminalHost&, Machine&)>;
 // Forks a process that runs a host on the pty's terminal side, in a process
 // group of its own as a shell's job is, and then the body (which never
 // returns).
-pid_t RunHostInChild(Pty& pty, const HostBody& body) {
+pid_t RunHostInChild(Pty& pty, const HostBody& body, TerminalUse use = {}) {
     const pid_t child = ::fork();
     if (child != 0) return child;
     ::setpgid(0, 0);
     pty.CloseMaster();  // the test's terminal emulator alone holds it
-    TerminalHost host(pty.Slave(), pty.Slave(), TerminalProfile{true, ColorDepth::Ansi16});
+    TerminalHost host(pty.Slave(), pty.Slave(), TerminalProfile{true, ColorDepth::Ansi16}, {}, use);
     host.Start();
     Machine pc{MachineConfig{}, host};
     body(host, pc);
@@ -707,6 +783,37 @@ TEST(TerminalHostJobControlTest, AStopGivesTheTerminalBackAndContinuingRedrawsEv
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
     }
+}
+
+TEST(TerminalHostJobControlTest,
+     OnTheAlternateScreenAStopShowsTheShellsScreenAndContinuingTheProgram) {
+    Pty pty;
+    VtermScreen term(25, 80);
+    FeedShellScreen(term);
+    const pid_t child = RunHostInChild(pty, WaitForKeys, {.alternateScreen = true});
+    term.Feed(OutputUntil(pty, "\x1b[?25h"));
+    ASSERT_NE(term.At(24, 79).character, U' ') << "the program's screen";
+    ASSERT_NE(term.RowText(0, 4), "$ ls");
+
+    ::kill(child, SIGTSTP);
+    const auto stopped = WaitStatus(child, WUNTRACED, std::chrono::seconds(5));
+    ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+    const std::string givenBack = pty.Output();
+    EXPECT_TRUE(Contains(givenBack, "\x1b[?1049l"));
+    term.Feed(givenBack);
+    ExpectShellScreen(term);
+
+    ::kill(child, SIGCONT);
+    const std::string again = OutputUntil(pty, "\x1b[?25h");
+    EXPECT_TRUE(Contains(again, "\x1b[?1049h"));
+    term.Feed(again);
+    EXPECT_NE(term.At(24, 79).character, U' ') << "the program's screen drawn again";
+    EXPECT_NE(term.RowText(0, 4), "$ ls");
+
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+    term.Feed(pty.Output());
+    ExpectShellScreen(term);
 }
 
 // The process's state letter in /proc ('T' for stopped).

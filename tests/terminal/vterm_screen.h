@@ -26,6 +26,8 @@ public:
             return c;
         }();
         vterm_screen_set_callbacks(screen_, &callbacks, this);
+        // As xterm does: a program may keep the shell's screen apart.
+        vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
     }
     ~VtermScreen() { vterm_free(vt_); }
