@@ -17,8 +17,10 @@ namespace orvante {
 
 namespace {
 
-// The notice: rows 4 to 8 saved, the box on rows 4 to 7, columns 13 to 66,
-// in the colours of the search's boxes, with their shadow.
+// The notice, placed for 80 columns: the box on rows 4 to 7, columns 13 to
+// 66, in the colours of the search's boxes, with their shadow; the whole of
+// rows 4 to 8 saved under it. A wider screen moves it right by half its
+// extra columns, as the other boxes over the window.
 constexpr int16_t kTop = 4, kLeft = 13, kBottom = 7, kRight = 66, kSaveBottom = 8;
 constexpr int16_t kBoxAttr = 112, kShadowAttr = 8, kDoubleLine = 2;
 
@@ -58,19 +60,25 @@ std::array<std::string_view, 2> NoticeOf(TextArrival arrival) {
 }
 
 void ShowNotice(Machine& pc, TextArrival arrival) {
-    std::vector<int16_t> saved(static_cast<size_t>(RegionCellCount(kTop, 1, kSaveBottom, 80)));
-    SaveRegion(pc, kTop, 1, kSaveBottom, 80, saved);
-    ClearRegion(pc, kTop, kLeft, kBottom, kRight, kBoxAttr);
-    DrawBox(pc, kTop, kLeft, kBottom, kRight, kDoubleLine, kBoxAttr);
-    PaintRegion(pc, kTop + 1, kRight + 1, kBottom, kRight + 2, kShadowAttr);
-    PaintRegion(pc, kBottom + 1, kLeft + 2, kBottom + 1, kRight + 2, kShadowAttr);
+    const int16_t width = ScreenWidth(pc);
+    const auto shift = static_cast<int16_t>((width - 80) / 2);
+    const auto left = static_cast<int16_t>(kLeft + shift);
+    const auto right = static_cast<int16_t>(kRight + shift);
+    std::vector<int16_t> saved(static_cast<size_t>(RegionCellCount(kTop, 1, kSaveBottom, width)));
+    SaveRegion(pc, kTop, 1, kSaveBottom, width, saved);
+    ClearRegion(pc, kTop, left, kBottom, right, kBoxAttr);
+    DrawBox(pc, kTop, left, kBottom, right, kDoubleLine, kBoxAttr);
+    PaintRegion(pc, kTop + 1, static_cast<int16_t>(right + 1), kBottom,
+                static_cast<int16_t>(right + 2), kShadowAttr);
+    PaintRegion(pc, kBottom + 1, static_cast<int16_t>(left + 2), kBottom + 1,
+                static_cast<int16_t>(right + 2), kShadowAttr);
     int16_t row = kTop + 1;
     for (const std::string_view line : NoticeOf(arrival)) {
-        Locate(pc, row++, kLeft + 2);
+        Locate(pc, row++, static_cast<int16_t>(left + 2));
         PrintAtCursor(pc, std::string(line), kBoxAttr);
     }
     WaitKey(pc);
-    RestoreRegion(pc, kTop, 1, kSaveBottom, 80, saved);
+    RestoreRegion(pc, kTop, 1, kSaveBottom, width, saved);
 }
 
 }  // namespace
