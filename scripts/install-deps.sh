@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages ORVANTE needs, when they are missing: to build
-# and run it, a compiler, CMake, Ninja and the decompression libraries; with --test, also what the tests,
-# the benchmarks and the installation test need. As root it installs them;
+# and run it, a compiler, CMake, Ninja, the decompression libraries and
+# PCRE2; with --test, also what the tests, the benchmarks and the
+# installation test need. As root it installs them;
 # otherwise it says what to install.
 set -euo pipefail
 
 packages=(cmake ninja-build g++)
 # Compressed text: gzip, bzip2, xz and zstd through their own libraries.
 packages+=(zlib1g-dev libbz2-dev liblzma-dev libzstd-dev)
+# Regular expressions: PCRE2 with its JIT.
+packages+=(libpcre2-dev)
 if [ "${1:-}" = "--test" ]; then
     packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang)
     # The real print test: a CUPS scheduler, a PDF queue, pdfinfo, and

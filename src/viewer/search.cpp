@@ -14,6 +14,7 @@
 #include "dosfile/line_reader.h"
 #include "screen/output_primitives.h"
 #include "viewer/line_preparation.h"
+#include "viewer/match_view.h"
 #include "viewer/paging.h"
 #include "viewer/progress_box.h"
 #include "viewer/search_dialog.h"
@@ -28,8 +29,6 @@
 namespace orvante {
 
 namespace {
-
-constexpr int16_t kHighlightAttr = 112;  // black on white
 
 // The code page's characters from 128 on with each accented small letter
 // that has a capital beside it turned into that capital.
@@ -355,38 +354,12 @@ void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSi
     UpperCaseInto(s.ReadText, s.SearchLineText, v.Text);
 }
 
-// Brings the matched line into view (row 2 as a rule, row 1 for line 1, the
-// last row for the file's last line) and sideways so that the match shows,
-// draws the text and highlights the match.
+// The match shown, highlighted, and the window's place kept for F3 again.
 void ShowMatch(Machine& pc, ViewerState& v, SearchState& s, int16_t& attr) {
-    const int64_t height = v.Height;
-    if (s.SearchLine < v.NextLine - height || s.SearchLine > v.NextLine - 1) {
-        // The matched line was the last one read, so the read position tells
-        // whether the file goes on after it.
-        if (AtEndOfFile(pc, v.Handle) != 0) {
-            v.NextLine = s.SearchLine + 1;
-        } else {
-            v.NextLine = MaxInt(s.SearchLine - 1, 1);
-        }
-        PageForward(pc, v);
-    }
-    const int64_t row = s.SearchLine - v.TopLine() + 1;
-
-    const int32_t length = StringLength(s.SearchText);
-    if (v.LeftColumn >= s.MatchColumn) v.LeftColumn = 1;
-    int32_t column = s.MatchColumn - v.LeftColumn + 1;
-    if (column > v.Width - length) {
-        v.LeftColumn = static_cast<int32_t>(MaxInt(s.MatchColumn - v.Width / 2, 1));
-        column = s.MatchColumn - v.LeftColumn + 1;
-    }
-
-    RedrawText(pc, v, attr);
-    attr = -1;
-    // A text wider than the window is highlighted up to the frame, not on it.
-    const int32_t last = std::min<int32_t>(column + length - 1, v.Width);
-    const auto screenRow = static_cast<int16_t>(v.FrameRow + row);
-    PaintRegion(pc, screenRow, static_cast<int16_t>(v.FrameColumn + column), screenRow,
-                static_cast<int16_t>(v.FrameColumn + last), kHighlightAttr);
+    // The matched line was the last one read, so the read position tells
+    // whether the file goes on after it.
+    const bool lastLine = AtEndOfFile(pc, v.Handle) != 0;
+    ShowMatchAt(pc, v, s.SearchLine, s.MatchColumn, StringLength(s.SearchText), lastLine, attr);
     s.LastFoundNextLine = v.NextLine;
 }
 

@@ -53,6 +53,8 @@ void RestoreRows(Machine& pc, SearchState& s, int16_t top, int16_t bottom) {
     s.DialogSave = {};
 }
 
+}  // namespace
+
 // A box in black on white with its shadow two columns wide on the right and
 // one row deep below, shifted two columns right.
 void DrawShadowedBox(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t right) {
@@ -66,19 +68,17 @@ void DrawShadowedBox(Machine& pc, int16_t top, int16_t left, int16_t bottom, int
 
 // A column of the boxes, which are placed for 80 columns: on a wider
 // screen they move right by half the extra columns, centred as on 80.
-int16_t Centred(Machine& pc, int16_t column) {
+int16_t CentredColumn(Machine& pc, int16_t column) {
     return static_cast<int16_t>(column + (ScreenWidth(pc) - 80) / 2);
 }
 
-}  // namespace
-
 bool AskSearchText(Machine& pc, SearchState& s, std::string& text) {
     SaveRows(pc, s, kDialogSaveElements, kDialogTop, kDialogSaveBottom);
-    DrawShadowedBox(pc, kDialogTop, Centred(pc, kDialogLeft), kDialogBottom,
-                    Centred(pc, kDialogRight));
-    DrawBox(pc, kFieldBoxTop, Centred(pc, kFieldBoxLeft), kFieldBoxBottom,
-            Centred(pc, kFieldBoxRight), kSingleLine, kBoxAttr);
-    Locate(pc, kFieldRow, Centred(pc, kPromptColumn));
+    DrawShadowedBox(pc, kDialogTop, CentredColumn(pc, kDialogLeft), kDialogBottom,
+                    CentredColumn(pc, kDialogRight));
+    DrawBox(pc, kFieldBoxTop, CentredColumn(pc, kFieldBoxLeft), kFieldBoxBottom,
+            CentredColumn(pc, kFieldBoxRight), kSingleLine, kBoxAttr);
+    Locate(pc, kFieldRow, CentredColumn(pc, kPromptColumn));
     PrintAtCursor(pc, " Enter Search Text: ", kBoxAttr);
 
     std::string field(kFieldWidth, ' ');
@@ -89,7 +89,7 @@ bool AskSearchText(Machine& pc, SearchState& s, std::string& text) {
     // character typed into its last cell...) goes on editing.
     do {
         EditLine(pc, field, length, key, 0, 0, kBoxAttr, kBoxAttr, kFieldRow,
-                 Centred(pc, kFieldColumn));
+                 CentredColumn(pc, kFieldColumn));
     } while (key != kEnter && key != kEscape);
 
     RestoreRows(pc, s, kDialogTop, kDialogSaveBottom);
@@ -100,9 +100,9 @@ bool AskSearchText(Machine& pc, SearchState& s, std::string& text) {
 
 void ShowMatchNotFound(Machine& pc, SearchState& s) {
     SaveRows(pc, s, kNotFoundSaveElements, kNotFoundTop, kNotFoundSaveBottom);
-    DrawShadowedBox(pc, kNotFoundTop, Centred(pc, kNotFoundLeft), kNotFoundBottom,
-                    Centred(pc, kNotFoundRight));
-    Locate(pc, kNotFoundTextRow, Centred(pc, kNotFoundTextColumn));
+    DrawShadowedBox(pc, kNotFoundTop, CentredColumn(pc, kNotFoundLeft), kNotFoundBottom,
+                    CentredColumn(pc, kNotFoundRight));
+    Locate(pc, kNotFoundTextRow, CentredColumn(pc, kNotFoundTextColumn));
     PrintAtCursor(pc, "Match not found!", kBoxAttr);
     WaitKey(pc);
     RestoreRows(pc, s, kNotFoundTop, kNotFoundSaveBottom);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace orvante {
@@ -17,5 +18,14 @@ bool AskSearchText(Machine& pc, SearchState& s, std::string& text);
 
 // "Match not found!" until a key is pressed; the key is discarded.
 void ShowMatchNotFound(Machine& pc, SearchState& s);
+
+// A box in black on white with its shadow two columns wide on the right and
+// one row deep below, shifted two columns right: the look of the search's
+// boxes.
+void DrawShadowedBox(Machine& pc, int16_t top, int16_t left, int16_t bottom, int16_t right);
+
+// A column of the search's boxes, which are placed for 80 columns: on a
+// wider screen they move right by half the extra columns.
+int16_t CentredColumn(Machine& pc, int16_t column);
 
 }  // namespace orvante

@@ -1,6 +1,7 @@
 #include "viewer/search_state.h"
 
 #include "platform/machine.h"
+#include "viewer/pattern_search_state.h"
 
 namespace orvante {
 
@@ -10,6 +11,7 @@ SearchState& SearchStateOf(Machine& pc) {
 
 void CancelSearchContinuation(Machine& pc) {
     SearchStateOf(pc).LastFoundNextLine = 0;
+    PatternSearchStateOf(pc).LastFoundNextLine = 0;
 }
 
 }  // namespace orvante

@@ -36,7 +36,8 @@ struct SearchState {
 
 SearchState& SearchStateOf(Machine& pc);
 
-// A newly opened file never continues the old search; its text stays.
+// A newly opened file never continues the old search (F3's, nor n and
+// N's); its text stays.
 void CancelSearchContinuation(Machine& pc);
 
 }  // namespace orvante

@@ -100,7 +100,7 @@ expected=$(printf './usr/%s\n' "${files[@]}")
 depends=$(dpkg-deb -f "$deb" Depends)
 # The package names alone, one a line ("libc6 (>= 2.34) | libc7" gives two).
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/([^)]*)//; s/^ *//; s/ *$//')
-for library in libc6 libstdc++6; do
+for library in libc6 libstdc++6 libpcre2-8-0; do
     grep -qxF "$library" <<<"$names" || fail "Depends ($depends) does not name $library"
 done
 grep -q -- '-dev$' <<<"$names" && fail "Depends names a -dev package: $depends"
