@@ -1,7 +1,8 @@
 // The viewer through the headless host on a large generated CR LF file and
 // a 1 KiB one: the first page, End (everything indexed, last page shown; also
 // on a UTF-8 file of the same size, its lines measured in characters, and
-// with no side processors or one),
+// with no side processors or one), End on a file forty times as large from
+// its end (the last page, then the index built behind it),
 // the background indexer's pace and its longest unit between two looks at
 // the keyboard, the line table's bytes per line, and the one-line step the
 // search reads with, for comparison. Times are set beside
@@ -26,6 +27,7 @@
 #include "test_file_generator.h"
 #include "viewer/file_index.h"
 #include "viewer/paging.h"
+#include "viewer/tail_paging.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
@@ -147,6 +149,9 @@ void End(benchmark::State& state, Form form) {
     for (auto _ : state) {
         Viewing v({kEnd, kEscape});
         if (workers >= 0) v.pc.machine.Processors().SetWorkers(workers);
+        // End indexing every line, as on a file whose last page lies further
+        // back than End looks from the end.
+        SetTailSizes(v.pc.machine, int64_t{1} << 62, 0);
         const auto start = Clock::now();
         v.Run(name);
         best = std::min(best, SecondsSince(start));
@@ -210,7 +215,84 @@ void EndSparse(benchmark::State& state) {
 
 // The viewer's state on a file (the big one by default) after the first
 // page, as the key loop finds it.
-bool OpenBig(HeadlessPc& pc, benchmark::State& state, const char* file = "BIG.TXT") {
+bool OpenBig(HeadlessPc& pc, benchmark::State& state, const char* file = "BIG.TXT");
+
+// End on a generated CR LF file forty times the size asked for (10 GiB by
+// default) not yet indexed: the key's answer (the last page found from the
+// end, drawn), then the index built behind it as the key loop builds it
+// while no key waits, to the end of the file, beside wc -l and End indexing
+// every line first. WORKERS side processors (-1: as many as the host lends).
+void EndFromTail(benchmark::State& state, int workers) {
+    const BenchFolder dir("orvante-tail-bench");
+    const std::string path = dir.File("HUGE.TXT");
+    const TestFileSummary huge = WriteTestFile(path, {40 * BenchBytes(256ull << 20), 0, true, 7});
+    const double wc = BestOfThreeSeconds("wc -l < '" + path + "'", huge.lines);
+    double bestPage = 1e9, bestIndex = 1e9;
+    bool right = true;
+    for (auto _ : state) {
+        HeadlessPc pc;
+        if (workers >= 0) pc.machine.Processors().SetWorkers(workers);
+        pc.machine.Files().SetCurrentHostDirectory(dir.Path().string());
+        ViewerState& v = Viewer(pc.machine);
+        std::string name = "HUGE.TXT";
+        int16_t attr = 0x1E;
+        Locate(pc.machine, 3, 2);
+        SetUpWindow(pc.machine, v, name, 76, 18, attr, 1);
+        DrawFrame(pc.machine, v, attr);
+        if (!OpenAndReadFirstPage(pc.machine, v, name)) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        const auto key = Clock::now();
+        GoEnd(pc.machine, v);
+        RedrawText(pc.machine, v, attr);
+        bestPage = std::min(bestPage, SecondsSince(key));
+        right = right && v.Tail.Shown();
+        while (v.Index.IndexComplete() == 0) {
+            v.Index.IndexWhileNoKey(pc.machine, v);
+            v.Index.Advance(pc.machine, v, IndexUnit::Idle);
+        }
+        right = right && TakeLineNumbers(pc.machine, v);
+        bestIndex = std::min(bestIndex, SecondsSince(key));
+        right = right && v.NextLine - 1 == static_cast<int64_t>(huge.lines) &&
+                v.Index.IndexedCount() - 1 == static_cast<int64_t>(huge.lines);
+        CloseWindow(pc.machine, v);
+    }
+    // End indexing every line first, on the same file, for comparison.
+    double bestWhole = 1e9;
+    for (int pass = 0; pass < 3; ++pass) {
+        HeadlessPc pc;
+        if (workers >= 0) pc.machine.Processors().SetWorkers(workers);
+        pc.machine.Files().SetCurrentHostDirectory(dir.Path().string());
+        SetTailSizes(pc.machine, int64_t{1} << 62, 0);
+        ViewerState& v = Viewer(pc.machine);
+        std::string name = "HUGE.TXT";
+        int16_t attr = 0x1E;
+        Locate(pc.machine, 3, 2);
+        SetUpWindow(pc.machine, v, name, 76, 18, attr, 1);
+        DrawFrame(pc.machine, v, attr);
+        if (!OpenAndReadFirstPage(pc.machine, v, name)) break;
+        const auto key = Clock::now();
+        GoEnd(pc.machine, v);
+        RedrawText(pc.machine, v, attr);
+        bestWhole = std::min(bestWhole, SecondsSince(key));
+        right = right && v.NextLine - 1 == static_cast<int64_t>(huge.lines);
+        CloseWindow(pc.machine, v);
+    }
+    if (!right) {
+        state.SkipWithError("End from the end showed another page or indexed another count");
+        return;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(huge.bytes) * state.iterations());
+    state.counters["GiB"] = static_cast<double>(huge.bytes) / (1ull << 30);
+    state.counters["wc_l_s"] = wc;
+    state.counters["last_page_ms"] = bestPage * 1000.0;
+    state.counters["index_complete_ms"] = bestIndex * 1000.0;
+    state.counters["index_times_wc_l"] = bestIndex / wc;
+    state.counters["end_indexing_first_ms"] = bestWhole * 1000.0;
+}
+
+bool OpenBig(HeadlessPc& pc, benchmark::State& state, const char* file) {
     pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
     ViewerState& v = Viewer(pc.machine);
     std::string name = file;
@@ -308,6 +390,14 @@ BENCHMARK_CAPTURE(End, big_one_side_processor, Form::CrLfOneSideProcessor)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(EndSparse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(EndFromTail, huge, -1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(EndFromTail, huge_one_side_processor, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK_CAPTURE(IdleIndexer, big, "BIG.TXT")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

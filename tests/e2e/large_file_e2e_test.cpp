@@ -1,6 +1,8 @@
 // The real program in tmux on a file large enough that End reads it on the
 // host's other processors: the last page shows the file's last lines, and
-// going back up a page past a long line shows the lines before it.
+// going back up a page past a long line shows the lines before it. On a file
+// not yet indexed End shows the last page found from the file's end at once,
+// the keys near it answer from there, and a search waits for the index.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,6 +82,61 @@ TEST(LargeFileFlow, EndShowsTheLastLinesOfAFileReadInSegments) {
         },
         20s, &shown))
         << shown->Picture();
+}
+
+TEST(LargeFileFlow, EndFromTheTailThenUpPgUpAndASearch) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    HostTempFolder folder;
+    // About 64 MB of numbered lines, LF, the last without an end.
+    constexpr int kLines = 1'500'000;
+    {
+        std::ofstream out(folder.Root() / "TAIL.TXT", std::ios::binary);
+        for (int i = 1; i <= kLines; ++i)
+            out << "Row " << i << " of the tail test, and some words" << (i < kLines ? "\n" : "");
+    }
+    const auto row = [](int i) {
+        return Padded("Row " + std::to_string(i) + " of the tail test, and some words", 76);
+    };
+    SessionOptions options;
+    options.program = ORVANTE_BINARY;
+    options.arguments = {"TAIL.TXT"};
+    options.workingDirectory = folder.Root();
+    TmuxSession session(options);
+    std::optional<PaneCapture> shown;
+    ASSERT_TRUE(session.WaitFor([&](const PaneCapture& c) { return WindowRow(c, 1) == row(1); },
+                                10s, &shown))
+        << (shown ? shown->Picture() : "");
+
+    // The last page, the thumb on the track's last cell (row 20).
+    session.SendKeys({"End"});
+    ASSERT_TRUE(session.WaitFor(
+        [&](const PaneCapture& c) {
+            return WindowRow(c, 18) == row(kLines) && WindowRow(c, 1) == row(kLines - 17) &&
+                   c.Text(20, 79, 1) == "\u2666" && c.Text(5, 79, 1) != "\u2666";
+        },
+        10s, &shown))
+        << shown->Picture();
+    session.SendKeys({"Up", "PgUp"});
+    ASSERT_TRUE(session.WaitFor(
+        [&](const PaneCapture& c) {
+            return WindowRow(c, 1) == row(kLines - 36) && WindowRow(c, 18) == row(kLines - 19);
+        },
+        10s, &shown))
+        << shown->Picture();
+    // A search needs the line numbers: found on the page after the window.
+    session.SendKeys({"F3"});
+    ASSERT_TRUE(session.WaitForText("Enter Search Text:", 10s));
+    session.SendBytes("Row " + std::to_string(kLines - 5) + " ");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitFor(
+        [&](const PaneCapture& c) {
+            for (int r = 1; r <= 18; ++r)
+                if (WindowRow(c, r) == row(kLines - 5)) return true;
+            return false;
+        },
+        20s, &shown))
+        << shown->Picture();
+    session.SendKeys({"Escape"});
 }
 
 }  // namespace
