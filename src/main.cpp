@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
         }
     }
     Shell(pc).ClassicScreen = arguments.classic;
+    Shell(pc).FollowAtStart = arguments.pager.follow;
+    Shell(pc).FollowByName = arguments.pager.followName;
     if (start == Start::StandardInput) {
         // Kept as it arrives from now on; a file is read where it is.
         try {

@@ -25,6 +25,10 @@ struct ShellState {
     // keeps such a start in the 80 x 25 of the bare program.
     bool PagerStart = false;
     bool ClassicScreen = false;
+    // A pager start asked to follow the text's end from the start (-f, +F),
+    // and following by the file's name (--follow-name), F's too.
+    bool FollowAtStart = false;
+    bool FollowByName = false;
     // The viewer fills the display in a text mode of its size and follows
     // it: from a pager start until Escape leads to the menu.
     bool FollowDisplay = false;

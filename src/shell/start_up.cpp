@@ -7,6 +7,7 @@
 #include "shell/main_menu.h"
 #include "shell/shell_state.h"
 #include "shell/splash_screen.h"
+#include "viewer/follow_mode.h"
 
 namespace orvante {
 
@@ -30,6 +31,8 @@ void StartUpWithFile(Machine& pc, const std::string& path, const std::string& fi
     shell.CurrentFileName = fileName;
     shell.CurrentFileName.resize(std::max<size_t>(fileName.size(), 12), ' ');
     SetColor(pc, 3, 1);  // what the file selection leaves in effect
+    SetFollowByName(pc, shell.FollowByName);
+    if (shell.FollowAtStart) FollowWhenOpened(pc, shell.FollowByName);
     ViewSelectedFile(pc);
     SetColor(pc, 11, 1);  // the menu is drawn in the colours the splash leaves
     MainMenuLoop(pc);
