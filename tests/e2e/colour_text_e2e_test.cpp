@@ -56,6 +56,33 @@ protected:
         return *shown;
     }
 
+    // The program started by a shell command ($0 is the program), once the
+    // pane shows the text.
+    PaneCapture Through(const std::string& command, const std::string& shown) {
+        SessionOptions options;
+        options.program = "/bin/sh";
+        options.arguments = {"-c", command, ORVANTE_BINARY};
+        options.workingDirectory = folder.Root();
+        session.emplace(options);
+        std::optional<PaneCapture> seen;
+        const bool ready = session->WaitFor(
+            [&](const PaneCapture& c) { return c.Contains(shown); }, 10s, &seen);
+        EXPECT_TRUE(ready) << (seen ? seen->Picture() : "");
+        return *seen;
+    }
+
+    // The first text row that begins with text; 0 for none.
+    static int RowOf(const PaneCapture& pane, const std::string& text) {
+        for (int r = 1; r <= 18; ++r)
+            if (pane.Text(PaneRow(r), kFirstColumn, static_cast<int>(text.size())) == text)
+                return r;
+        return 0;
+    }
+
+    static bool Installed(const std::string& program) {
+        return RunProcess({"/bin/sh", "-c", "command -v " + program}).status == 0;
+    }
+
     // The cells of text row r from column c on, each in the colours given.
     static void ExpectCells(const PaneCapture& pane, int r, int c, const std::string& text,
                             Colours colours) {
@@ -136,6 +163,63 @@ TEST_F(ColourTextE2e, TheOutputOfManShowsItsHeadingsBoldAndItsArgumentsUnderline
     // "ls [OPTION]... [FILE]..." below SYNOPSIS
     ExpectCells(pane, 7, 8, "ls", {PaneColor::Index(ansi::BrightWhite), blue});
     ExpectCells(pane, 7, 12, "OPTION", {PaneColor::Index(ansi::BrightCyan), blue});
+}
+
+// The program as the pager users set for man and git: man's headings and
+// the words it marks bold and for filling in, and git's commit lines, in
+// the PC's colours with none of their formatting bytes.
+TEST_F(ColourTextE2e, AsMansPagerBoldAndUnderlinedWordsShowInColour) {
+    if (!Installed("man") || !Installed("groff"))
+        GTEST_SKIP() << "man-db or groff is not installed";
+    folder.Write("sample.1",
+                 ".TH SAMPLE 1\n.SH NAME\nsample \\- a page in colour\n.SH SYNOPSIS\n"
+                 ".B sample\n.I file\n");
+    const PaneCapture pane = Through(
+        "MAN_KEEP_FORMATTING=1 MANWIDTH=76 MANPAGER=\"$0\" man -l sample.1", "SYNOPSIS");
+    SCOPED_TRACE(pane.Picture());
+    const PaneColor blue = PaneColor::Index(ansi::Blue);
+    const Colours bold{PaneColor::Index(ansi::BrightWhite), blue};
+    const Colours underlined{PaneColor::Index(ansi::BrightCyan), blue};
+    const int name = RowOf(pane, "NAME"), synopsis = RowOf(pane, "SYNOPSIS");
+    ASSERT_GT(name, 0);
+    ASSERT_GT(synopsis, name);
+    ExpectCells(pane, name, 1, "NAME", bold);
+    ExpectCells(pane, name + 1, 8, "sample - a page in colour", kWindow);
+    ExpectCells(pane, synopsis, 1, "SYNOPSIS", bold);
+    ExpectCells(pane, synopsis + 1, 1, "       ", kWindow);
+    ExpectCells(pane, synopsis + 1, 8, "sample", bold);
+    ExpectCells(pane, synopsis + 1, 14, " ", kWindow);
+    ExpectCells(pane, synopsis + 1, 15, "file", underlined);
+}
+
+TEST_F(ColourTextE2e, AsGitsPagerTheCommitLineShowsInGitsColour) {
+    if (!Installed("git")) GTEST_SKIP() << "git is not installed";
+    const auto git = [&](std::vector<std::string> arguments) {
+        std::vector<std::string> argv = {"git",
+                                         "-C",
+                                         (folder.Root() / "repo").string(),
+                                         "-c",
+                                         "user.name=Tester",
+                                         "-c",
+                                         "user.email=tester@example.invalid"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return RunProcess(argv);
+    };
+    folder.MakeDirectory("repo");
+    ASSERT_EQ(git({"init", "-q"}).status, 0);
+    ASSERT_EQ(git({"commit", "-q", "--allow-empty", "-m", "A commit in colour"}).status, 0);
+    const ProcessResult head = git({"rev-parse", "HEAD"});
+    ASSERT_EQ(head.status, 0);
+    const std::string hash = head.out.substr(0, 40);
+    // git colours the commit line yellow (SGR 33): the PC's brown.
+    const PaneCapture pane =
+        Through("cd repo && GIT_PAGER=\"$0\" git log --color=always", "A commit in colour");
+    SCOPED_TRACE(pane.Picture());
+    const PaneColor blue = PaneColor::Index(ansi::Blue);
+    const int commit = RowOf(pane, "commit ");
+    ASSERT_GT(commit, 0);
+    ExpectCells(pane, commit, 1, "commit " + hash, {PaneColor::Index(ansi::Brown), blue});
+    ExpectCells(pane, commit + 1, 1, "Author: Tester", kWindow);
 }
 
 TEST_F(ColourTextE2e, APlainFileIsShownAsItAlwaysWas) {
