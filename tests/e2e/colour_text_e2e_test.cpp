@@ -65,8 +65,8 @@ protected:
         options.workingDirectory = folder.Root();
         session.emplace(options);
         std::optional<PaneCapture> seen;
-        const bool ready = session->WaitFor(
-            [&](const PaneCapture& c) { return c.Contains(shown); }, 10s, &seen);
+        const bool ready =
+            session->WaitFor([&](const PaneCapture& c) { return c.Contains(shown); }, 10s, &seen);
         EXPECT_TRUE(ready) << (seen ? seen->Picture() : "");
         return *seen;
     }
@@ -174,8 +174,8 @@ TEST_F(ColourTextE2e, AsMansPagerBoldAndUnderlinedWordsShowInColour) {
     folder.Write("sample.1",
                  ".TH SAMPLE 1\n.SH NAME\nsample \\- a page in colour\n.SH SYNOPSIS\n"
                  ".B sample\n.I file\n");
-    const PaneCapture pane = Through(
-        "MAN_KEEP_FORMATTING=1 MANWIDTH=76 MANPAGER=\"$0\" man -l sample.1", "SYNOPSIS");
+    const PaneCapture pane =
+        Through("MAN_KEEP_FORMATTING=1 MANWIDTH=76 MANPAGER=\"$0\" man -l sample.1", "SYNOPSIS");
     SCOPED_TRACE(pane.Picture());
     const PaneColor blue = PaneColor::Index(ansi::Blue);
     const Colours bold{PaneColor::Index(ansi::BrightWhite), blue};
