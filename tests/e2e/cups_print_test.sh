@@ -165,29 +165,39 @@ done
 [ -n "$pdf" ] || fail "no PDF came out of the cups-pdf queue"
 pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
 [ "$pages" = 3 ] || fail "the PDF has ${pages:-no} pages, not 3"
-# The finished job carries the file's name, not lp's "(stdin)". Asked as its
-# owner: the scheduler shows a job's name to no one else.
-cat >"$work/completed-jobs.test" <<'EOF'
+# The finished job carries the file's name, not lp's "(stdin)". Asked of each
+# finished job by its number, as its owner: the scheduler shows a job's name
+# to no one else, and a busy one leaves the name out of a list of finished
+# jobs (Get-Jobs) while it has not loaded the job again.
+cat >"$work/job-name.test" <<'EOF'
 {
-    NAME "Completed jobs"
-    OPERATION Get-Jobs
+    NAME "The job's name"
+    OPERATION Get-Job-Attributes
     GROUP operation-attributes-tag
     ATTR charset attributes-charset utf-8
     ATTR language attributes-natural-language en
     ATTR uri printer-uri $uri
+    ATTR integer job-id $job
     ATTR name requesting-user-name $user
-    ATTR keyword which-jobs completed
-    ATTR keyword requested-attributes job-id,job-name
+    ATTR keyword requested-attributes job-name
     STATUS successful-ok
     DISPLAY job-name
 }
 EOF
-# The scheduler may record the job as completed a moment after the queue is
+job_names() {  # the finished jobs' names, ? for one not told
+    local job name names=
+    for job in $(lpstat -W completed -o "$queue" 2>/dev/null | awk '{ print $1 }'); do
+        name=$(ipptool -c -d job="${job##*-}" "ipp://$CUPS_SERVER/printers/$queue" \
+            "$work/job-name.test" 2>/dev/null | tail -n +2)
+        names="$names${names:+ }${name:-?}"
+    done
+    echo "$names"
+}
+# The scheduler may record the job as finished a moment after the queue is
 # empty.
 for i in $(seq 50); do
-    names=$(ipptool -c "ipp://$CUPS_SERVER/printers/$queue" "$work/completed-jobs.test" \
-        2>/dev/null | tail -n +2)
-    [ -n "$names" ] && break
+    names=$(job_names)
+    [ -n "$names" ] && [[ "$names" != *"?"* ]] && break
     sleep 0.2
 done
 [ "$names" = PAGES.TXT ] || fail "the finished jobs are named: ${names:-nothing}"
