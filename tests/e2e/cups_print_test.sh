@@ -157,7 +157,7 @@ print_file
 
 pdf=
 for i in $(seq 300); do
-    pdf=$(find "$work/out" -name '*.pdf' -size +0 2>/dev/null | head -n 1)
+    pdf=$(find "$work/out" -name '*.pdf' -size +0 2>/dev/null | head -n 1) || true
     # cups-pdf writes the file under its final name; wait until the job is done.
     if [ -n "$pdf" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
     sleep 0.1
@@ -218,12 +218,13 @@ done
 start_print
 job_fd=
 for i in $(seq 20000); do
-    job_fd=$(find "/proc/$orvante_pid/fd" -lname "$work/jobs/*" 2>/dev/null | head -n 1)
+    # (find fails on a descriptor closed while it looks: no job file yet.)
+    job_fd=$(find "/proc/$orvante_pid/fd" -lname "$work/jobs/*" 2>/dev/null | head -n 1) || true
     [ -n "$job_fd" ] && break
 done
 kill -STOP "$orvante_pid"
 [ -n "$job_fd" ] || fail "the program made no job file"
-collected=$(stat -L -c %s "$job_fd")
+collected=$(stat -L -c %s "$job_fd" 2>/dev/null) || fail "the job file was closed before the program was stopped"
 [ "$collected" -lt "$big_size" ] || fail "the copy was over before the program was stopped"
 kill -TERM "$orvante_pid"
 kill -CONT "$orvante_pid"
