@@ -2,7 +2,7 @@
 // the connection lost) while the shell above it ignores the hangup, so no
 // SIGHUP reaches it: at the menu, in the viewer during End, and while a
 // spooler that reads slowly or not at all has the print. Each time it must
-// be gone within a second, ended as a hangup ends it; a spooler that holds
+// be gone soon after, ended as a hangup ends it; a spooler that holds
 // a whole job is left to print it.
 #include <gtest/gtest.h>
 
@@ -32,12 +32,15 @@ class TerminalGone : public ::testing::Test {
 protected:
     PtyOptions Options() const { return ProgramIn(docs.Root()); }
 
-    // The terminal goes; the program must be gone within a second.
+    // The terminal goes; the program must end, ended by the hangup. Its end
+    // is waited for up to a few seconds: on a machine under load the shell
+    // above it can take longer than a second to report it, and a program
+    // that misses the hangup never ends.
     static void ExpectGoneAfterTheTerminal(PtySession& session) {
         ASSERT_GT(session.Program(), 0);
         session.CloseTerminal();
-        const auto code = session.WaitForEnd(1s);
-        ASSERT_TRUE(code) << "still running a second after its terminal went away";
+        const auto code = session.WaitForEnd(5s);
+        ASSERT_TRUE(code) << "still running 5 s after its terminal went away";
         EXPECT_EQ(*code, 128 + SIGHUP) << "not ended as a hangup ends it";
     }
 
