@@ -63,6 +63,8 @@ public:
     void Idle(Machine& machine, uint64_t untilMicros) override;
     DisplayCells DisplaySize() override { return display_; }
     void Beep() override { ++beeps_; }
+    void RepaintDisplay() override { ++repaints_; }
+    uint64_t Repaints() const { return repaints_; }
     void FlushTypeahead(Machine& machine) override;
 
 private:
@@ -82,6 +84,7 @@ private:
     uint64_t now_ = 0;
     uint64_t idleSince_ = 0;
     uint64_t beeps_ = 0;
+    uint64_t repaints_ = 0;
     uint64_t idleCalls_ = 0;
 };
 

@@ -41,6 +41,9 @@ public:
     virtual DisplayCells DisplaySize() { return {}; }
     // The speaker: the console's bell.
     virtual void Beep() = 0;
+    // What the display shows may have been spoiled (another program wrote on
+    // the terminal): it is shown again in full at the next refresh.
+    virtual void RepaintDisplay() {}
     // The program is emptying the keyboard buffer: keys typed before now
     // that the buffer had no room for, or that the host has not handed over
     // yet, go with it.

@@ -54,6 +54,8 @@ void PauseSeconds(Machine& pc, int32_t n);
 // Runs the text through the command interpreter; over 124 characters is
 // fatal error 5.
 void RunCommand(Machine& pc, std::string_view command);
+// The display shown again in full, whatever the terminal showed of it.
+void RedrawDisplay(Machine& pc);
 // Ends the program with exit code 0, the screen left as it is.
 [[noreturn]] void EndProgram(Machine& pc);
 

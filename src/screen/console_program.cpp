@@ -112,6 +112,10 @@ void RunCommand(Machine& pc, std::string_view command) {
     if (console.row == ScreenRowCount(pc)) ConsoleLineEnd(pc);
 }
 
+void RedrawDisplay(Machine& pc) {
+    pc.GetHost().RepaintDisplay();
+}
+
 void EndProgram(Machine& pc) {
     Console(pc);
     SetBiosCursor(pc, static_cast<uint8_t>(CursorRow(pc)), static_cast<uint8_t>(CursorColumn(pc)));

@@ -15,6 +15,7 @@
 #include "shell/file_not_found.h"
 #include "shell/message_box.h"
 #include "shell/shell_state.h"
+#include "viewer/pager_keys.h"
 #include "viewer/view_file.h"
 #include "viewer/window_resize.h"
 
@@ -63,6 +64,7 @@ void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
     int16_t attr = MakeAttribute(ColorYellow, 1);
     int16_t mode = 0;
     SetWindowFollowsDisplay(pc, follow);
+    SetPagerKeys(pc, shell.PagerStart);
     ViewFile(pc, fileName, width(), height(), attr, kFilterOn, mode);
     bool resumed = false;
     while (WindowAwaitsNewSize(pc)) {

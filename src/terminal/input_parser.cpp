@@ -231,13 +231,19 @@ std::optional<Keystroke> ControlKey(uint8_t byte) {
 }
 
 // Alt with a character: letters and the top row give their extended codes.
+// Shift does not change an Alt key, so a shifted top-row character (Alt+(,
+// which is Alt+Shift+9) gives the code of its key (Alt+9).
 std::optional<Keystroke> AltKey(uint8_t byte) {
+    constexpr std::string_view kShiftedTopRow = "!@#$%^&*()";
     if (byte >= 'a' && byte <= 'z') return Ext(ScanOf(byte));
     if (byte >= 'A' && byte <= 'Z') return Ext(ScanOf(byte));
+    if (const size_t at = kShiftedTopRow.find(static_cast<char>(byte));
+        at != std::string_view::npos)
+        byte = static_cast<uint8_t>(at == 9 ? '0' : '1' + at);
     if (byte >= '1' && byte <= '9') return Ext(static_cast<uint8_t>(120 + byte - '1'));
     if (byte == '0') return Ext(129);
-    if (byte == '-') return Ext(130);
-    if (byte == '=') return Ext(131);
+    if (byte == '-' || byte == '_') return Ext(130);
+    if (byte == '=' || byte == '+') return Ext(131);
     return std::nullopt;
 }
 

@@ -180,6 +180,12 @@ void TerminalHost::Beep() {
     Write("\a");
 }
 
+void TerminalHost::RepaintDisplay() {
+    // Nothing the terminal shows is known any more: every cell goes again.
+    writer_.Resize(display_.rows, display_.columns);
+    refreshed_ = false;
+}
+
 void TerminalHost::FlushTypeahead(Machine& pc) {
     // What the terminal has sent and the program has not seen was typed
     // before the flush as well: taken in, its keys dropped, its mouse kept.

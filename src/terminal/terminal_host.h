@@ -64,6 +64,7 @@ public:
     void Idle(Machine& pc, uint64_t untilMicros) override;
     DisplayCells DisplaySize() override { return display_; }
     void Beep() override;
+    void RepaintDisplay() override;
     void FlushTypeahead(Machine& pc) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/machine.h"
 #include "screen/console.h"
 #include "screen/output_primitives.h"
 #include "viewer/scroll_bars.h"
@@ -9,7 +10,14 @@
 
 namespace orvante {
 
+namespace {
+
+constexpr uint32_t kTicksPerDay = 0x1800B0;  // the tick count goes back to 0 at midnight
+
+}  // namespace
+
 void ShowBorderNote(Machine& pc, ViewerState& v, std::string_view note) {
+    v.BorderNoteTicks = 0;
     const bool shorter = note.size() < v.BorderNote.size();
     v.BorderNote = note;
     // What a longer note covered shows the bar again.
@@ -20,6 +28,7 @@ void ShowBorderNote(Machine& pc, ViewerState& v, std::string_view note) {
 void ClearBorderNote(Machine& pc, ViewerState& v) {
     if (v.BorderNote.empty()) return;
     v.BorderNote.clear();
+    v.BorderNoteTicks = 0;
     DrawHorizontalBar(pc, v);
 }
 
@@ -32,6 +41,20 @@ void DrawBorderNote(Machine& pc, ViewerState& v) {
     const auto column = static_cast<int16_t>(v.FrameColumn + 2 + (track - text.size()) / 2);
     Locate(pc, v.FrameBottom(), column);
     PrintAtCursor(pc, text, v.TextAttr);
+}
+
+void ShowBorderNoteFor(Machine& pc, ViewerState& v, std::string_view note, uint32_t ticks) {
+    ShowBorderNote(pc, v, note);
+    v.BorderNoteTick = pc.TickCount();
+    v.BorderNoteTicks = ticks;
+}
+
+bool BorderNoteExpired(Machine& pc, ViewerState& v) {
+    if (v.BorderNote.empty() || v.BorderNoteTicks == 0) return false;
+    const uint32_t elapsed = (pc.TickCount() + kTicksPerDay - v.BorderNoteTick) % kTicksPerDay;
+    if (elapsed < v.BorderNoteTicks) return false;
+    ClearBorderNote(pc, v);
+    return true;
 }
 
 }  // namespace orvante

@@ -16,4 +16,10 @@ void ClearBorderNote(Machine& pc, ViewerState& v);
 // The note drawn again, after the frame or a thumb was drawn over it.
 void DrawBorderNote(Machine& pc, ViewerState& v);
 
+// A note for a moment ("file 2 of 3"): shown for ticks clock ticks, then
+// taken away by BorderNoteExpired, which the key loop asks while it waits;
+// true when it took it away.
+void ShowBorderNoteFor(Machine& pc, ViewerState& v, std::string_view note, uint32_t ticks);
+bool BorderNoteExpired(Machine& pc, ViewerState& v);
+
 }  // namespace orvante

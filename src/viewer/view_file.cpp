@@ -7,6 +7,7 @@
 #include "viewer/file_changes.h"
 #include "viewer/follow_mode.h"
 #include "viewer/line_preparation.h"
+#include "viewer/pager_keys.h"
 #include "viewer/paging.h"
 #include "viewer/scroll_bars.h"
 #include "viewer/search.h"
@@ -22,9 +23,10 @@ namespace {
 constexpr char kEscape = 27;
 
 // Indexes while no key waits; returns Escape or an extended key (code 0 and
-// the scan code). Other characters are ignored. Returns nothing when the
-// rest of the first page could be read meanwhile, or text arrived: it is to
-// be shown; or when the display the window follows changed its size.
+// the scan code). Other characters are ignored, but for the keys of a pager
+// start, which are all returned. Returns nothing when the rest of the first
+// page could be read meanwhile, or text arrived: it is to be shown; or when
+// the display the window follows changed its size.
 std::string NextKey(Machine& pc, ViewerState& v) {
     for (;;) {
         if (DisplayWantsNewSize(pc, v)) {
@@ -45,8 +47,10 @@ std::string NextKey(Machine& pc, ViewerState& v) {
             UpdateScrollThumbs(pc, v);
             return {};
         }
+        BorderNoteExpired(pc, v);
         std::string key = ReadKeyNoWait(pc);
         if (key.size() == 2 || (key.size() == 1 && key[0] == kEscape)) return key;
+        if (!key.empty() && v.Pager.Keys) return key;
     }
 }
 
@@ -92,24 +96,66 @@ void HandleKey(Machine& pc, ViewerState& v, int16_t& attr, uint8_t scan) {
     }
 }
 
+// What a key read comes to: a described key (scan code, or Escape), one of a
+// pager start's commands, or nothing to answer.
+struct KeyMeaning {
+    bool answered = false;
+    bool escape = false;
+    uint8_t scan = 0;
+    const PagerCommand* command = nullptr;
+    int64_t number = 0;
+};
+
+KeyMeaning MeaningOf(Machine& pc, ViewerState& v, const std::string& key) {
+    KeyMeaning meaning;
+    if (v.Pager.Keys) {
+        const PagerStep step = TakePagerKey(pc, v, key);
+        if (step.kind == PagerStep::Kind::Taken) return meaning;
+        if (step.kind == PagerStep::Kind::Run) {
+            meaning.answered = true;
+            meaning.scan = step.command->standsFor;
+            if (meaning.scan == 0) meaning.command = step.command;
+            meaning.number = step.number;
+            return meaning;
+        }
+    }
+    if (key.size() == 2) {
+        meaning.answered = true;
+        meaning.scan = static_cast<uint8_t>(key[1]);
+    } else if (key.size() == 1 && key[0] == kEscape) {
+        meaning.answered = true;
+        meaning.escape = true;
+    }
+    return meaning;
+}
+
 void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
     v.AwaitsNewSize = false;
+    v.Pager.Step = FileStep::None;
     for (;;) {
         RedrawText(pc, v, attr);
         DrawBorderNote(pc, v);
         const std::string key = NextKey(pc, v);
         if (v.AwaitsNewSize) return;  // the caller lays the window out again
         if (key.empty()) continue;
-        const bool escape = key.size() == 1;
-        if (!escape) {
+        const KeyMeaning meaning = MeaningOf(pc, v, key);
+        if (!meaning.answered) continue;
+        if (!meaning.escape) {
             v.Index.TryReadingAgain();
             FollowFileSize(pc, v);
             CompleteFirstPage(pc, v);
-            HandleKey(pc, v, attr, static_cast<uint8_t>(key[1]));
-            NoteWindowMoved(pc, v, static_cast<uint8_t>(key[1]) == scan::kEnd);
+            if (meaning.command != nullptr) {
+                PagerCall call{pc, v, meaning.number};
+                meaning.command->run(call);
+            } else {
+                HandleKey(pc, v, attr, meaning.scan);
+            }
+            if (meaning.command == nullptr || !meaning.command->keepsWindow)
+                NoteWindowMoved(pc, v, meaning.scan == scan::kEnd);
         }
         UpdateScrollThumbs(pc, v);
-        if (escape) {
+        // Escape, or a pager's :n or :p, which the caller answers.
+        if (meaning.escape || v.Pager.Step != FileStep::None) {
             if (mode == 0) CloseWindow(pc, v);
             return;
         }

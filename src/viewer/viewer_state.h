@@ -6,6 +6,7 @@
 #include "viewer/cell_style.h"
 #include "viewer/file_index.h"
 #include "viewer/line_preparation.h"
+#include "viewer/pager_state.h"
 #include "viewer/tail_lines.h"
 
 namespace orvante {
@@ -54,8 +55,11 @@ struct ViewerState {
     std::vector<int16_t> WindowSave;
     std::string TopBorder;
     // A note shown in the bottom border over the horizontal bar; empty for
-    // none (border_note.h).
+    // none (border_note.h). A note shown for a while: the clock tick it was
+    // shown at, and how many ticks it stays (0: until it is taken away).
     std::string BorderNote;
+    uint32_t BorderNoteTick = 0;
+    uint32_t BorderNoteTicks = 0;
     std::string ReadBuffer;  // the 82 bytes lent to ReadLine
     std::string WorkLine;    // Up's new top line
     std::vector<CellStyle> WorkStyles;
@@ -93,6 +97,9 @@ struct ViewerState {
     bool AwaitsNewSize = false;
 
     // The search (F3) keeps its own state (search_state.h).
+
+    // The keys of a pager start, and what they have begun (pager_keys.h).
+    PagerState Pager;
 
     int16_t FrameBottom() const { return static_cast<int16_t>(FrameRow + Height + 1); }
     int16_t FrameRight() const { return static_cast<int16_t>(FrameColumn + Width + 1); }

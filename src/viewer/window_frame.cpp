@@ -84,6 +84,9 @@ void SetUpWindow(Machine& pc, ViewerState& v, std::string& fileName, int16_t wid
     v.BorderNote.clear();
     CancelSearchContinuation(pc);  // its last text stays
     ForgetFollowing(pc);
+    // What a pager start's keys had begun belongs to the window before.
+    v.Pager.Number.clear();
+    v.Pager.FirstKey.clear();
     v.Width = width;
     v.Height = height;
     v.Filter = filter;

@@ -216,6 +216,12 @@ TEST(InputParserTest, AltIsAnEscapePrefix) {
          "0",
          {X(129)}},
         {"Alt+=", "\x1b=", {X(131)}},
+        // Shift does not change an Alt key: Alt+( is Alt+Shift+9, so Alt+9.
+        {"Alt+( (ESC ( as less sends it)", "\x1b(", {X(128)}},
+        {"Alt+) (ESC ) as less sends it)", "\x1b)", {X(129)}},
+        {"Alt+!", "\x1b!", {X(120)}},
+        {"Alt+_", "\x1b_", {X(130)}},
+        {"Alt++", "\x1b+", {X(131)}},
     };
     for (const auto& c : cases)
         Check(c);
