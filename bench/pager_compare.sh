@@ -19,7 +19,9 @@
 #    0s, with tabs, 0s and Ctrl-Zs): the first screen, the rest of the page
 #    once the line's end is found, then End, Home, PgDn, PgUp, Down and Up;
 #    and the first key (Down) right after opening a file whose line 41 is
-#    the long one.
+#    the long one;
+#  - a quiet log followed (orvante -f, less +F, tail -f): the CPU spent
+#    over two seconds of waiting for its next line.
 #
 #   pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES [LONG_BYTES...]]
 #
@@ -27,7 +29,7 @@
 # the size of the large file (default 1 GiB), LONG_BYTES the lengths of the
 # long lines (default 100000000 1000000000). RUNS (default 5) runs of each;
 # the driver reports each step's median. CASES limits the cases run to some
-# of: basic keys search long stream.
+# of: basic keys search long stream follow.
 set -euo pipefail
 usage="usage: pager_compare.sh PAGER_BENCH_PY BUILD_DIR [BYTES [LONG_BYTES...]]"
 driver=${1:?$usage}
@@ -37,7 +39,7 @@ shift $(($# < 3 ? $# : 3))
 long_sizes=("${@:-100000000 1000000000}")
 read -r -a long_sizes <<<"${long_sizes[*]}"
 runs=${RUNS:-5}
-cases=${CASES:-basic keys search long stream}
+cases=${CASES:-basic keys search long stream follow}
 timeout=${STEP_TIMEOUT:-120}
 
 work=$(mktemp -d)
@@ -261,4 +263,20 @@ if [[ " $cases " == *" stream "* ]]; then
         "step first wait@4 'of the long stream'" \
         "step end send <End> wait@4-21 '$final' timeout 1800" \
         'send <Esc>' -- "seq -f 'line %012.0f of the long stream' 1 $count | '$build/orvante'"
+fi
+
+if [[ " $cases " == *" follow "* ]]; then
+    # The price of following is the looks at the file while nothing comes.
+    mkdir -p "$work/follow"
+    file="$work/follow/APP.LOG"
+    seq -f 'log line %06g' 1 1000 >"$file"
+    last="'log line 001000'"
+    echo "== a quiet log followed: the CPU over 2 s of waiting"
+    pager "orvante -f" "$file" "step first wait@4-21 $last" 'step idle idle 2000' \
+        'send <Esc>' -- "$build/orvante" -f "$file"
+    pager "less +F" "$file" "step first wait@1-24 $last" 'step idle idle 2000' \
+        'send <C-c>' 'send q' -- less +F "$file"
+    pager "tail -f" "$file" "step first wait@1-24 $last" 'step idle idle 2000' \
+        -- tail -f "$file"
+    rm -rf "$work/follow"
 fi

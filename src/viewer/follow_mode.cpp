@@ -49,8 +49,10 @@ FollowState& StateOf(Machine& pc) {
 }
 
 // The window shows the last line of the text as the viewer last followed
-// it (the indexer may have read on past it meanwhile).
+// it (the indexer may have read on past it meanwhile); on the tail of a
+// large file, the tail's last line.
 bool ShowsLastLine(const ViewerState& v) {
+    if (v.Tail.Shown()) return v.Tail.top + static_cast<size_t>(v.Height) >= v.Tail.Lines();
     return v.NextLine - 1 >= v.Index.CountStartingBefore(v.FileBytes);
 }
 

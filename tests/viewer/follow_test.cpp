@@ -20,6 +20,7 @@
 #include "platform/spool.h"
 #include "screen/console.h"
 #include "viewer/follow_mode.h"
+#include "viewer/tail_paging.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_state.h"
 #include "viewer_test_support.h"
@@ -117,6 +118,10 @@ public:
         return seen;
     }
 
+    // End shows the last page found from the end of a file with at least
+    // this many bytes not yet indexed, as it does on a large file.
+    void EndFromTailOf(int64_t bytes) { SetTailSizes(M(), bytes, 0); }
+
     // Runs the viewer until Escape at the time given, the window left on
     // the screen (mode 1); following asked for before it opens, or not.
     void Run(uint64_t escapeAt, bool follow, bool byName = false) {
@@ -136,8 +141,9 @@ private:
 };
 
 // The window End shows on a file holding bytes: what following must show.
-Cells EndOn(const std::string& bytes) {
+Cells EndOn(const std::string& bytes, int64_t tailFrom = 0) {
     FollowedFile file("LOG.TXT", bytes);
+    if (tailFrom != 0) file.EndFromTailOf(tailFrom);
     file.KeyAt(kSecond, End);
     const Seen& seen = file.LookAt(2 * kSecond);
     file.Run(3 * kSecond, false);
@@ -170,6 +176,32 @@ TEST(Follow, LinesAppendedAreShownWithoutAKeyAsEndShowsThem) {
     EXPECT_EQ(started.rows.front(), "Line 44");
     EXPECT_EQ(ended.rows.back(), "Line 61 ends here");
     EXPECT_EQ(ended.rows.front(), "Line 44");
+}
+
+TEST(Follow, OnTheTailOfALargeFileLinesAppendedAreShown) {
+    // End on a large file not yet indexed shows the last page found from
+    // its end: following goes on from there, as End shows the file.
+    constexpr int64_t kTailFrom = 256;
+    FollowedFile log("LOG.TXT", Lines("Line", 1, 300));
+    log.EndFromTailOf(kTailFrom);
+    log.AppendAt(kSecond, Lines("Line", 301, 310));
+    const Seen& grown = log.LookAt(kSecond + 100 * kMilli);
+    log.KeyAt(2 * kSecond, Up);
+    log.AppendAt(2 * kSecond + 200 * kMilli, Lines("Line", 311, 312));
+    const Seen& stopped = log.LookAt(2 * kSecond + 400 * kMilli);
+    log.KeyAt(3 * kSecond, End);
+    log.AppendAt(3 * kSecond + 200 * kMilli, Lines("Line", 313, 320));
+    const Seen& resumed = log.LookAt(3 * kSecond + 400 * kMilli);
+    log.Run(4 * kSecond, true);
+
+    ASSERT_TRUE(grown.looked && stopped.looked && resumed.looked);
+    EXPECT_EQ(grown.rows, Rows("Line", 293, 310));
+    EXPECT_TRUE(Shows(grown.bottom, kWaiting)) << grown.bottom;
+    EXPECT_EQ(stopped.rows, Rows("Line", 292, 309));
+    EXPECT_FALSE(Shows(stopped.bottom, "Waiting")) << stopped.bottom;
+    EXPECT_EQ(resumed.rows, Rows("Line", 303, 320));
+    EXPECT_TRUE(Shows(resumed.bottom, kWaiting)) << resumed.bottom;
+    EXPECT_EQ(WindowDifference(resumed.cells, EndOn(Lines("Line", 1, 320), kTailFrom)), "");
 }
 
 TEST(Follow, AKeyThatMovesTheWindowStopsFollowing) {
