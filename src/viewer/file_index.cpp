@@ -327,15 +327,13 @@ IndexAdvance FileIndex::Advance(Machine& pc, ViewerState& v, IndexUnit unit) {
     return ScanBlocks(pc, v, unit == IndexUnit::Idle ? kIdleReadBytes : kBlockBytes, 1, nullptr);
 }
 
-// The bulk of a large file on the side processors, as far as line through
-// (at least), from where the last unit stopped; the indexer then goes on
-// from where they stopped.
-void FileIndex::IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox* progress,
-                                int64_t through) {
+void FileIndex::IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox* progress, int64_t through,
+                                SegmentWatch* watch) {
+    if (complete_ || readFailed_) return;
     StringSpaceGuard(pc);
     if (!scan_) scan_ = std::make_unique<BlockScan>();
     Sink sink(*this, pc, v);
-    IndexSegmentsSideBySide(pc, v, scan_, sink, progress, through);
+    IndexSegmentsSideBySide(pc, v, scan_, sink, progress, through, watch);
 }
 
 void FileIndex::IndexThrough(Machine& pc, ViewerState& v, int64_t line) {

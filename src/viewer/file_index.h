@@ -15,6 +15,7 @@ namespace orvante {
 class BlockScan;
 class Machine;
 class ProgressBox;
+class SegmentWatch;
 struct ViewerState;
 
 // How much a unit of indexing reads: one DOS read between two looks at the
@@ -109,6 +110,12 @@ public:
     // key that comes stops it after the segment being joined, and what was
     // found is kept.
     void IndexWhileNoKey(Machine& pc, ViewerState& v);
+    // The bulk of a large file on the side processors, as far as line
+    // through (at least), from where the last unit stopped; the indexer then
+    // goes on from where they stopped. A watch looks at the same bytes (see
+    // IndexSegmentsSideBySide). Nothing when the rest is too short.
+    void IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox* progress, int64_t through,
+                         SegmentWatch* watch = nullptr);
     // The file changed under the viewer: the lines after line are forgotten
     // and measured again (line's own start stands), in the background as
     // after opening; the bytes read before and what was learned of long
@@ -161,7 +168,6 @@ private:
     void ForgetPlace();
     IndexAdvance ScanBlocks(Machine& pc, ViewerState& v, size_t readBytes, int64_t reads,
                             ProgressBox* progress);
-    void IndexSideBySide(Machine& pc, ViewerState& v, ProgressBox* progress, int64_t through);
 
     struct KnownBytes {
         int64_t at = -1;  // none noted

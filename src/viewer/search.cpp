@@ -18,6 +18,7 @@
 #include "viewer/paging.h"
 #include "viewer/progress_box.h"
 #include "viewer/search_dialog.h"
+#include "viewer/search_segments.h"
 #include "viewer/search_sieve.h"
 #include "viewer/search_state.h"
 #include "viewer/sequence_walk.h"
@@ -62,6 +63,7 @@ public:
         box_.Update(wraps == 0 ? at - from_ : size_ - from_ + at);
     }
     bool Stopped() const { return box_.Stopped(); }
+    ProgressBox& Box() { return box_; }
 
 private:
     int64_t PositionOf(int64_t line) const {
@@ -323,20 +325,12 @@ private:
     int64_t last_ = std::numeric_limits<int64_t>::max() - 1;
 };
 
-// Puts SearchLine's prepared text, upper-cased, into SearchLineText; left
-// empty when the line cannot hold the text, which spares reading and
-// preparing nearly every line one by one. Lines past the recorded ones are
-// indexed first, a block at a time, and looked at in the indexer's bytes.
-void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSieve& sieve,
-                     LineBytes& bytes) {
-    FileIndex& index = v.Index;
-    while (index.IndexComplete() == 0 && !index.ReadFailed() &&
-           index.IndexedCount() <= s.SearchLine)
-        index.Advance(pc, v, IndexUnit::Block);
+// Puts SearchLine's prepared text, upper-cased, into SearchLineText, read as
+// the window would show it; left empty when what it shows cannot hold the
+// text. (At the end of the file the read gives the empty line.)
+void ReadSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSieve& sieve) {
+    const FileIndex& index = v.Index;
     s.SearchLineText.clear();
-    if (!bytes.MayHold(s.SearchLine)) return;
-    // The line is read and prepared as the window would show it. (At the
-    // end of the file the read gives the empty line.)
     s.ReadText.clear();
     if (!index.Known(s.SearchLine)) return;
     SeekFile(pc, v.Handle, index.Offset(s.SearchLine));
@@ -353,6 +347,53 @@ void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSi
     PrepareLine(s.ReadText, v.Filter, v.Text);
     UpperCaseInto(s.ReadText, s.SearchLineText, v.Text);
 }
+
+// Puts SearchLine's prepared text, upper-cased, into SearchLineText; left
+// empty when the line cannot hold the text, which spares reading and
+// preparing nearly every line one by one. Lines past the recorded ones are
+// indexed first, a block at a time, and looked at in the indexer's bytes.
+void FetchSearchLine(Machine& pc, ViewerState& v, SearchState& s, const SearchSieve& sieve,
+                     LineBytes& bytes) {
+    FileIndex& index = v.Index;
+    while (index.IndexComplete() == 0 && !index.ReadFailed() &&
+           index.IndexedCount() <= s.SearchLine)
+        index.Advance(pc, v, IndexUnit::Block);
+    s.SearchLineText.clear();
+    if (!bytes.MayHold(s.SearchLine)) return;
+    ReadSearchLine(pc, v, s, sieve);
+}
+
+// The lines the side processors point the search at, read and looked at as
+// the search loop does.
+class PointedLines final : public SearchedLines {
+public:
+    PointedLines(Machine& pc, ViewerState& v, SearchState& s, const SearchSieve& sieve,
+                 SearchProgress& progress, const int& wraps)
+        : pc_(pc), v_(v), s_(s), sieve_(sieve), progress_(progress), wraps_(wraps) {}
+
+    bool Holds(int64_t line) override {
+        s_.SearchLine = line;
+        s_.MatchColumn = 0;
+        ReadSearchLine(pc_, v_, s_, sieve_);
+        const size_t at = std::string_view(s_.SearchLineText).find(s_.SearchText);
+        if (at == std::string_view::npos) return false;
+        s_.MatchColumn = static_cast<int32_t>(at + 1);
+        return true;
+    }
+    bool GoOn(int64_t line) override {
+        progress_.Update(line, wraps_);
+        return !progress_.Stopped();
+    }
+    ProgressBox& Progress() override { return progress_.Box(); }
+
+private:
+    Machine& pc_;
+    ViewerState& v_;
+    SearchState& s_;
+    const SearchSieve& sieve_;
+    SearchProgress& progress_;
+    const int& wraps_;
+};
 
 // The match shown, highlighted, and the window's place kept for F3 again.
 void ShowMatch(Machine& pc, ViewerState& v, SearchState& s, int16_t& attr) {
@@ -402,18 +443,36 @@ SearchEnd FindNextMatch(Machine& pc, ViewerState& v, SearchState& s) {
     const SearchSieve sieve(s.SearchText, v.Filter, v.Text);
     LineBytes bytes(pc, v, sieve);
     int wraps = 0;
+    PointedLines pointed(pc, v, s, sieve, progress, wraps);
+    SideBySideSearch side(pc, v, sieve, pointed);
     for (int64_t lines = 1;; ++lines) {
         if (s.MatchColumn == 0) {
             // Lines that cannot hold the text are passed over, up to the
             // start line once the search has gone round (it stops just past
-            // it) and the file's last line.
+            // it) and the file's last line: on the side processors where
+            // many lines lie ahead, else here.
             const int64_t last =
                 s.SearchWrapped == 1 && s.SearchFoundBefore == 0 ? s.SearchStartLine
                 : v.Index.IndexComplete() != 0                   ? v.Index.IndexedCount()
                                                : std::numeric_limits<int64_t>::max();
-            const int64_t line = bytes.PassOver(s.SearchLine, last);
-            if (line != s.SearchLine) {
-                s.SearchLine = line;
+            const int64_t from = s.SearchLine;
+            int64_t line = from;
+            for (int64_t before = -1; line != before;) {
+                before = line;
+                switch (side.Search(line, last)) {
+                    case SideSearchEnd::Found:
+                        return SearchEnd::Found;
+                    case SideSearchEnd::Stopped:
+                        return SearchEnd::Stopped;
+                    case SideSearchEnd::Searched:
+                        s.MatchColumn = 0;
+                        break;
+                }
+                line = bytes.PassOver(line, last);
+            }
+            // (A line the side processors pointed at was read meanwhile.)
+            s.SearchLine = line;
+            if (line != from) {
                 progress.Update(s.SearchLine, wraps);
                 if (progress.Stopped()) return SearchEnd::Stopped;
             }

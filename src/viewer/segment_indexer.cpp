@@ -29,8 +29,6 @@ namespace {
 constexpr int64_t kSegmentBytes = 1 << 20;
 constexpr int64_t kFollowBytes = 64 * 1024;
 constexpr int64_t kFirstLook = 4096;
-// Fewer segments than this are not worth the side processors.
-constexpr int64_t kFewestSegments = 4;
 
 struct SegmentSizes {
     int64_t segmentBytes = kSegmentBytes;
@@ -76,14 +74,28 @@ struct SegmentFindings {
     }
 };
 
-// What one segment's scan needs: the file, its text, and where the segment
-// lies.
+// The watch's look at a segment's bytes, and how far it has come.
+struct Watching {
+    SegmentWatch* watch = nullptr;
+    size_t slot = 0;
+    int64_t lookedTo = 0;
+
+    void Look(int64_t at, std::span<const uint8_t> bytes) {
+        if (watch == nullptr || bytes.empty()) return;
+        watch->Look(slot, at, bytes);
+        lookedTo = at + static_cast<int64_t>(bytes.size());
+    }
+};
+
+// What one segment's scan needs: the file, its text, where the segment
+// lies, and the watch's look at its bytes.
 struct SegmentJob {
     const DosFileSystem::SideReader& reader;
     FileText text;
     int64_t start;
     int64_t end;
     int64_t followBytes;
+    Watching* watching;
 };
 
 // The scan's findings kept for the join; a line start at or after the
@@ -157,6 +169,8 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
             return false;
         });
         if (next >= 0) {
+            job.watching->Look(at,
+                               bytes.first(static_cast<size_t>(std::max<int64_t>(next - at, 0))));
             found.first = next;
             // room[x - at + 1] is the byte at offset x, from at - 1 on.
             const auto byteAt = [&](int64_t x) { return room[static_cast<size_t>(x - at + 1)]; };
@@ -169,6 +183,7 @@ void FindHead(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings
             found.head = head;
             return;
         }
+        job.watching->Look(at, bytes);
         before = bytes.back();
         at += static_cast<int64_t>(want);
     }
@@ -186,6 +201,7 @@ bool ScanTo(const SegmentJob& job, BlockScan& scan, int64_t to, int32_t& longest
             scan.RoomForRead(static_cast<size_t>(std::min(to - from, most)));
         const int64_t got = job.reader.ReadAt(from, room);
         if (got <= 0) return false;
+        job.watching->Look(from, room.first(static_cast<size_t>(got)));
         if (!scan.Scan(static_cast<size_t>(got), longest, sink)) return true;  // the sink has it
         if (got < static_cast<int64_t>(room.size())) return false;
     }
@@ -194,8 +210,8 @@ bool ScanTo(const SegmentJob& job, BlockScan& scan, int64_t to, int32_t& longest
 
 // One segment, on a side processor: its head, then its lines with the
 // indexer's own scan, and the line open at its end followed a little way.
-void ScanSegment(const SegmentJob& job, BlockScan& scan, std::vector<uint8_t>& room,
-                 SegmentFindings& found) {
+void ScanLines(const SegmentJob& job, BlockScan& scan, std::vector<uint8_t>& room,
+               SegmentFindings& found) {
     if (!scan.HasPlace()) {
         FindHead(job, room, found);
         if (found.failed || found.first < 0) return;
@@ -221,6 +237,29 @@ void ScanSegment(const SegmentJob& job, BlockScan& scan, std::vector<uint8_t>& r
     ScanTo(job, scan, job.end + job.followBytes, found.longest, sink, kFirstLook);
 }
 
+// The watch's look goes on a little past the segment's end, where a place
+// that starts in it may reach.
+void LookPastEnd(const SegmentJob& job, std::vector<uint8_t>& room, SegmentFindings& found) {
+    Watching& watching = *job.watching;
+    const int64_t to = job.end + static_cast<int64_t>(watching.watch->Overlap());
+    if (watching.lookedTo < job.start) watching.lookedTo = job.start;
+    if (watching.lookedTo >= to) return;
+    room.resize(std::max(room.size(), static_cast<size_t>(to - watching.lookedTo)));
+    const std::span<uint8_t> into(room.data(), static_cast<size_t>(to - watching.lookedTo));
+    const int64_t got = job.reader.ReadAt(watching.lookedTo, into);
+    if (got < 0) {
+        found.failed = true;
+        return;
+    }
+    watching.Look(watching.lookedTo, into.first(static_cast<size_t>(got)));
+}
+
+void ScanSegment(const SegmentJob& job, BlockScan& scan, std::vector<uint8_t>& room,
+                 SegmentFindings& found) {
+    ScanLines(job, scan, room, found);
+    if (job.watching->watch != nullptr && !found.failed) LookPastEnd(job, room, found);
+}
+
 // The line open across segments while they are joined: what the scans of
 // its pieces told.
 struct LineAcross {
@@ -237,8 +276,13 @@ struct LineAcross {
 class Join {
 public:
     Join(Machine& pc, ViewerState& v, IndexRecorder& recorder, ProgressBox* progress,
-         int64_t expected)
-        : pc_(pc), v_(v), recorder_(recorder), progress_(progress), expected_(expected) {}
+         bool updatesProgress, int64_t expected)
+        : pc_(pc),
+          v_(v),
+          recorder_(recorder),
+          progress_(progress),
+          updatesProgress_(updatesProgress),
+          expected_(expected) {}
 
     // False ends the joining: the findings no longer fit what came before
     // (the file changed), or a line read the usual way ended the index.
@@ -246,7 +290,7 @@ public:
         pc_.NoteWork();
         if (found.failed) return false;
         if (progress_ != nullptr) {
-            progress_->Update(end);
+            if (updatesProgress_) progress_->Update(end);
             if (progress_->Stopped()) return false;  // Escape: what is taken stands
         } else if (KeyWaits()) {
             return false;  // the key first: what is taken stands
@@ -329,6 +373,7 @@ private:
     ViewerState& v_;
     IndexRecorder& recorder_;
     ProgressBox* progress_;
+    bool updatesProgress_;
     int64_t expected_;
     std::optional<LineAcross> across_;
     bool stopped_ = false;
@@ -340,6 +385,14 @@ SegmentCount LastSegmentCount(Machine& pc) {
     return pc.State<SegmentSizes>().last;
 }
 
+SegmentCount& SegmentCountOf(Machine& pc) {
+    return pc.State<SegmentSizes>().last;
+}
+
+int64_t SegmentBytes(Machine& pc) {
+    return pc.State<SegmentSizes>().segmentBytes;
+}
+
 void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes) {
     SegmentSizes& sizes = pc.State<SegmentSizes>();
     sizes.segmentBytes = segmentBytes > 0 ? segmentBytes : kSegmentBytes;
@@ -347,7 +400,8 @@ void SetSegmentSizes(Machine& pc, int64_t segmentBytes, int64_t followBytes) {
 }
 
 void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockScan>& place,
-                             IndexRecorder& recorder, ProgressBox* progress, int64_t through) {
+                             IndexRecorder& recorder, ProgressBox* progress, int64_t through,
+                             SegmentWatch* watch) {
     const int workers = pc.Processors().Workers();
     const FileIndex& index = v.Index;
     if (index.IndexComplete() != 0 || workers == 0 || !index.Known(index.IndexedCount())) return;
@@ -367,10 +421,13 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockS
     if (count < kFewestSegments) return;
     const auto startOf = [&](int64_t k) { return from + k * sizes.segmentBytes; };
     SegmentCount& counted = pc.State<SegmentSizes>().last;
-    counted = {count, 0};
+    counted = {count, 0, 0};
 
     const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
     std::vector<SegmentFindings> findings(static_cast<size_t>(ahead));
+    std::vector<Watching> watching(static_cast<size_t>(ahead));
+    if (watch != nullptr) watch->Prepare(static_cast<size_t>(ahead));
+    std::atomic<int64_t> scanned{0};
     // A scan for each worker and for this processor, which scans too, each
     // with its room; the first segment's scan goes on from the place.
     std::vector<BlockScan> scans(static_cast<size_t>(workers) + 1);
@@ -379,17 +436,22 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockS
     // The longest line any scan has measured so far: a scan that starts
     // from it measures fewer lines (only one longer can raise it).
     std::atomic<int32_t> longest{index.LongestLine()};
-    Join join(pc, v, recorder, progress, first->Scanner().LineStart());
+    Join join(pc, v, recorder, progress, watch == nullptr, first->Scanner().LineStart());
 
     pc.Processors().RunInOrder(
         count, ahead,
         [&](int64_t k, int worker) {
-            SegmentFindings& found = findings[static_cast<size_t>(k % ahead)];
+            const auto slot = static_cast<size_t>(k % ahead);
+            SegmentFindings& found = findings[slot];
             found.Clear();
+            scanned.fetch_add(1, std::memory_order_relaxed);
+            watching[slot] = {watch, slot, startOf(k)};
+            if (watch != nullptr) watch->Begin(slot, startOf(k), startOf(k + 1));
             found.longest = longest.load(std::memory_order_relaxed);
             BlockScan& scan = k == 0 ? *first : scans[static_cast<size_t>(worker)];
             if (k != 0) scan.Forget();
-            const SegmentJob job{*reader, v.Text, startOf(k), startOf(k + 1), sizes.followBytes};
+            const SegmentJob job{*reader,           v.Text,         startOf(k), startOf(k + 1),
+                                 sizes.followBytes, &watching[slot]};
             ScanSegment(job, scan, rooms[static_cast<size_t>(worker)], found);
             for (int32_t known = longest.load(std::memory_order_relaxed);
                  known < found.longest &&
@@ -398,12 +460,14 @@ void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockS
         },
         [&](int64_t k) {
             if (k == 0) place = std::move(first);
-            if (!join.Take(findings[static_cast<size_t>(k % ahead)], startOf(k), startOf(k + 1)))
-                return false;
+            const auto slot = static_cast<size_t>(k % ahead);
+            if (!join.Take(findings[slot], startOf(k), startOf(k + 1))) return false;
             ++counted.joined;
+            if (watch != nullptr && !watch->Take(slot, startOf(k), startOf(k + 1))) return false;
             return v.Index.IndexedCount() <= through;
         });
     if (!place) place = std::move(first);
+    counted.scanned = scanned.load();
 
     // The indexer goes on where the join stopped: after the last line it
     // recorded, or in the line left open.

@@ -24,6 +24,26 @@ protected:
     ~IndexRecorder() = default;
 };
 
+// What else the scan of each segment looks for in the bytes it reads (the
+// search's places), so that they are read once. Look sees, on the side
+// processor that scans the segment, every byte from the segment's start to
+// Overlap() bytes past its end (where the file has them), once and in
+// order; Begin comes before, for the slot the segment's findings are held
+// in. Take comes on the PC's processor once the index holds the segment's
+// lines, in the segments' order: false stops the joining there. Prepare
+// tells, before the first segment, how many slots there are.
+class SegmentWatch {
+public:
+    virtual void Prepare(size_t slots) = 0;
+    virtual size_t Overlap() const = 0;
+    virtual void Begin(size_t slot, int64_t start, int64_t end) = 0;
+    virtual void Look(size_t slot, int64_t at, std::span<const uint8_t> bytes) = 0;
+    virtual bool Take(size_t slot, int64_t start, int64_t end) = 0;
+
+protected:
+    ~SegmentWatch() = default;
+};
+
 // End on a large file: the rest of the file is cut into segments that the
 // host's side processors scan side by side, each from the first line that
 // starts in it, and what they find is recorded here one segment after the
@@ -40,16 +60,27 @@ protected:
 // Each segment's scan has a state of its own, as the side processors touch
 // nothing the PC holds: the first segment goes on from place, which is
 // lent to its scan and given back when its findings are taken.
+//
+// With a watch, the progress box is the watch's to update, in Take.
 void IndexSegmentsSideBySide(Machine& pc, ViewerState& v, std::unique_ptr<BlockScan>& place,
-                             IndexRecorder& recorder, ProgressBox* progress, int64_t through);
+                             IndexRecorder& recorder, ProgressBox* progress, int64_t through,
+                             SegmentWatch* watch = nullptr);
 
-// For the tests: how many segments the last such End cut the file into, and
-// how many of them it joined (fewer only when the file changed under it).
+// For the tests: how many segments the last such End (or search) cut the
+// file into, how many of them were scanned, and how many of them it joined
+// (fewer only when the file changed under it, or a search found its text).
 struct SegmentCount {
     int64_t cut = 0;
+    int64_t scanned = 0;
     int64_t joined = 0;
 };
 SegmentCount LastSegmentCount(Machine& pc);
+// Where the search over indexed lines keeps its own count.
+SegmentCount& SegmentCountOf(Machine& pc);
+
+// The size of a segment, and the fewest segments worth the side processors.
+int64_t SegmentBytes(Machine& pc);
+constexpr int64_t kFewestSegments = 4;
 
 // For the tests: segments of segmentBytes, and lines that go on past a
 // segment's end followed for at most followBytes; 0 for the defaults.
