@@ -11,6 +11,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "command_line/copy_through.h"
 #include "command_line/file_argument.h"
 #include "command_line/installed_manual.h"
+#include "command_line/one_screen.h"
 #include "command_line/standard_streams.h"
+#include "platform/byte_stream.h"
 #include "platform/dos_file_system.h"
 #include "platform/ending_signals.h"
 #include "platform/machine.h"
@@ -60,6 +63,31 @@ int CopyInput(Start start, const std::string& file) {
     const int code = CopyThrough(fd, file, true);
     ::close(fd);
     return code;
+}
+
+// -F: a text that fits in one window is written to the terminal as it is
+// and the program ends without taking the screen. Nothing when it does not
+// fit (or cannot be read whole): the viewer shows it.
+std::optional<int> WriteIfOneScreen(Start start, const std::optional<HostFile>& file,
+                                    const Spool* spool) {
+    std::optional<std::string> text;
+    if (spool != nullptr) {
+        text = StreamAsOneScreen(*spool);
+    } else if (start == Start::StandardInput) {
+        text = FileAsOneScreen(STDIN_FILENO);
+    } else {
+        const std::string path = file->folder + "/" + file->name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return std::nullopt;
+        text = FileAsOneScreen(fd);
+        ::close(fd);
+    }
+    if (!text) return std::nullopt;
+    HostByteSink out(STDOUT_FILENO);
+    if (out.Write(std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size())))
+        return 0;
+    std::fprintf(stderr, "orvante: standard output: %s\n", std::strerror(out.Error()));
+    return 1;
 }
 
 }  // namespace
@@ -151,16 +179,17 @@ int main(int argc, char** argv) {
     Shell(pc).ClassicScreen = arguments.classic;
     Shell(pc).FollowAtStart = arguments.pager.follow;
     Shell(pc).FollowByName = arguments.pager.followName;
+    std::shared_ptr<Spool> spool;
     if (start == Start::StandardInput) {
         // Kept as it arrives from now on; a file is read where it is.
         try {
             if (input == StandardInput::Stream) {
-                auto spool = std::make_shared<Spool>(STDIN_FILENO, Spool::Options{});
+                spool = std::make_shared<Spool>(STDIN_FILENO, Spool::Options{});
                 // A producer that is quick to its first bytes has them on
                 // the first screen.
                 spool->WaitForFirstBytes(std::chrono::milliseconds(10));
                 OwnedFd spooled(::fcntl(spool->Descriptor(), F_DUPFD_CLOEXEC, 0));
-                pc.Files().AttachFile(kStandardInputName, std::move(spooled), std::move(spool));
+                pc.Files().AttachFile(kStandardInputName, std::move(spooled), spool);
             } else {
                 pc.Files().AttachFile(kStandardInputName,
                                       OwnedFd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)), nullptr);
@@ -173,6 +202,10 @@ int main(int argc, char** argv) {
     for (const std::string& manual : InstalledManuals())
         Shell(pc).ManualElsewhere.push_back(pc.Files().DosPathOf(manual));
 
+    if (start != Start::Menu && arguments.pager.quitIfOneScreen) {
+        if (const std::optional<int> code = WriteIfOneScreen(start, file, spool.get()))
+            return *code;
+    }
     try {
         host.Start();
     } catch (const std::exception& error) {
