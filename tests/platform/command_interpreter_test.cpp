@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "compressed_bytes.h"
 #include "fake_spooler.h"
 #include "headless/headless_host.h"
 #include "headless/screen_picture.h"
@@ -103,6 +104,22 @@ INSTANTIATE_TEST_SUITE_P(Commands, CopySpellings,
                                            // shell builds the command
                                            "copy %DIR%\\REPORT.TXT   prn",
                                            "copy %DIR%/report.txt prn"));
+
+// A compressed file is printed as the text it holds, whatever its format
+// (the viewer shows the same text).
+TEST(CommandInterpreter, ACompressedFileIsPrintedDecoded) {
+    const std::string text = testing_support::NumberedLines(5000);
+    for (const CompressionFormat format : {CompressionFormat::Gzip, CompressionFormat::Bzip2,
+                                           CompressionFormat::Xz, CompressionFormat::Zstd}) {
+        SCOPED_TRACE(CompressionName(format));
+        Fixture f;
+        testing::WriteFile(f.folder.Root() / "NOTES.GZ", testing_support::Compress(format, text));
+        EXPECT_EQ(f.Run("copy NOTES.GZ prn"), 0);
+        EXPECT_EQ(f.spooler.JobsStarted(), 1);
+        EXPECT_TRUE(f.spooler.JobData(1) == text);
+        EXPECT_EQ(f.Row(19), std::string(24, ' ') + "        1 file(s) copied");
+    }
+}
 
 class OtherCommands : public ::testing::TestWithParam<std::string> {};
 
