@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/utf8.h"
+#include "viewer/sequence_walk.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -161,9 +162,23 @@ size_t SearchSieve::FindRun(const char* p, size_t n, size_t from) const {
     return n;
 }
 
+// Whether the bytes from at on, past the escape sequences that start
+// there, may show the pair's second character: the byte after them is it,
+// or what they are cannot be told here (a lone ESC, the bytes' end, a BS).
+// A colour change after the first character of the pair (a word's colour
+// ends after nearly every coloured word) then needs no closer look.
+bool SearchSieve::SecondAfterSequences(const uint8_t* b, size_t at, size_t n) const {
+    while (at < n && b[at] == kEscape) {
+        const sequence_walk::Sequence q = sequence_walk::AtEscape(b + at, n - at);
+        if (q.kind == sequence_walk::Kind::None || q.length == 0) return true;
+        at += q.length;
+    }
+    return at >= n || b[at] == kBackspace ||
+           static_cast<uint8_t>((b[at] & keep_) | set_[1]) == want_[1];
+}
+
 size_t SearchSieve::FindPartedPair(const char* p, size_t n, size_t from) const {
     if (run_.empty()) return std::min(from, n);
-    constexpr uint8_t kEscape = 0x1B, kBackspace = 0x08;
     const auto first = [&](uint8_t c) {
         return static_cast<uint8_t>((c & keep_) | set_[0]) == want_[0];
     };
@@ -190,14 +205,17 @@ size_t SearchSieve::FindPartedPair(const char* p, size_t n, size_t from) const {
         const __m128i bs0 = _mm_cmpeq_epi8(x, backspace);
         const __m128i hit =
             _mm_or_si128(_mm_and_si128(a0, _mm_or_si128(b1, parts1)), _mm_and_si128(bs0, b1));
-        if (const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0)
-            return i + static_cast<size_t>(std::countr_zero(bits));
+        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0;
+             bits &= bits - 1) {
+            const size_t at = i + static_cast<size_t>(std::countr_zero(bits));
+            if (SecondAfterSequences(b, at + 1, n)) return at;
+        }
     }
 #endif
     for (; i + 1 < n; ++i) {
         const uint8_t c = b[i], d = b[i + 1];
-        if ((first(c) && (second(d) || d == kEscape || d == kBackspace)) ||
-            (c == kBackspace && second(d)))
+        if ((first(c) && (second(d) || d == kBackspace)) || (c == kBackspace && second(d)) ||
+            (first(c) && d == kEscape && SecondAfterSequences(b, i + 1, n)))
             return i;
     }
     // A run of one character may end the bytes.

@@ -47,6 +47,7 @@ public:
 
 private:
     bool RunAt(const char* at) const;
+    bool SecondAfterSequences(const uint8_t* b, size_t at, size_t n) const;
 
     std::array<uint8_t, 256> shown_{};  // a byte as the search compares it
     std::string run_;                   // its bytes, each as shown_ makes it

@@ -72,6 +72,8 @@ TEST(SearchSieve, FindsThePairInEveryLineWhoseSequencesShowTheText) {
                                              "\x1b]8;;ne\x07",
                                              "\x1b]8;;\x1b\\",
                                              "\x1b(B",
+                                             "\x1b[3",
+                                             "\x1b[38;5;208m",
                                              "\x1b",
                                              "\t"};
     const std::vector<std::string> texts = {"N", "NE", "NEED", "E N", "DEAN", "NNN"};
@@ -95,6 +97,31 @@ TEST(SearchSieve, FindsThePairInEveryLineWhoseSequencesShowTheText) {
     }
     EXPECT_GT(held, 1000);
     EXPECT_GT(passedOver, 1000);
+}
+
+// A colour change after the pair's first character, as after nearly every
+// coloured word, is looked at closer only where what shows after it may be
+// the pair's second character.
+TEST(SearchSieve, PassesOverAColourChangeThatPartsNoPair) {
+    struct Case {
+        const char* raw;
+        size_t found;  // where the finder stops; 99 for none
+    } cases[] = {
+        {"\x1b[31mN\x1b[0m word", 99},
+        {"\x1b[31mN\x1b[0m\x1b[KE", 5},
+        {"N\x1b]8;;x\x1b\\E", 0},
+        {"N\x1b[0m", 0},       // the bytes end in a sequence: looked at closer
+        {"N\x1b\x01E", 0},     // a lone ESC
+        {"N\x1b[0m\bE", 0},    // a BS after the sequence
+        {"N\x1b[3\r\nE", 99},  // a sequence the line's end breaks
+    };
+    const SearchSieve sieve("NE", 1, FileText::Bytes);
+    for (const Case& c : cases) {
+        const std::string raw = c.raw;
+        SCOPED_TRACE(::testing::PrintToString(raw));
+        const size_t at = sieve.FindPartedPair(raw.data(), raw.size(), 0);
+        EXPECT_EQ(at == raw.size() ? 99 : at, c.found);
+    }
 }
 
 // In a UTF-8 file: lines of characters the texts hold in both cases, their
