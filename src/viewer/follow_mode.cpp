@@ -164,6 +164,9 @@ bool FollowTextEnd(Machine& pc, ViewerState& v) {
         f.replacedNoteUntil = 0;
         ShowNote(pc, v, f);
     }
+    // A note of the moment took the border (a number typed, "file 2 of 3")
+    // and went: following says so again.
+    if (f.following && v.BorderNote.empty()) ShowNote(pc, v, f);
     changed = ShowNewEnd(pc, v) || changed;
     // Escape stopped End on its way to a new end far off: the window stays,
     // and following stops with it.

@@ -6,6 +6,7 @@
 #include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "viewer/border_note.h"
+#include "viewer/follow_mode.h"
 #include "viewer/help_box.h"
 #include "viewer/paging.h"
 #include "viewer/scroll_bars.h"
@@ -86,6 +87,10 @@ void HalfLeft(PagerCall& call) {
         ScrollLeft(call.v);
 }
 
+void Follow(PagerCall& call) {
+    StartFollowing(call.pc, call.v);
+}
+
 void StepFile(PagerCall& call, FileStep step) {
     PagerState& p = call.v.Pager;
     const bool next = step == FileStep::Next;
@@ -122,6 +127,8 @@ const PagerCommand kLineAtTopCommand{"line N at the top", 0, LineAtTop};
 const PagerCommand kPercentCommand{"N percent into the file", 0, Percent};
 const PagerCommand kHelpCommand{"this help", 0, Help, true};
 const PagerCommand kRedrawCommand{"draw the screen again", 0, Redraw, true};
+// Following ends at the end; it keeps itself up or stops itself.
+const PagerCommand kFollowCommand{"follow the end as the text grows", 0, Follow, true};
 const PagerCommand kHalfRightCommand{"half a page right", 0, HalfRight};
 const PagerCommand kHalfLeftCommand{"half a page left", 0, HalfLeft};
 const PagerCommand kNextFileCommand{"the next file", 0, NextFile, true};

@@ -27,6 +27,7 @@ extern const PagerCommand kLineAtTopCommand;     // line NUMBER at the top
 extern const PagerCommand kPercentCommand;       // the line NUMBER percent into the file
 extern const PagerCommand kHelpCommand;          // the help box
 extern const PagerCommand kRedrawCommand;        // the screen drawn again
+extern const PagerCommand kFollowCommand;        // to the end, and following it (follow_mode.h)
 extern const PagerCommand kHalfRightCommand;     // Right, half a window's width times
 extern const PagerCommand kHalfLeftCommand;      // Left, half a window's width times
 extern const PagerCommand kNextFileCommand;      // the command line's next file

@@ -51,6 +51,7 @@ constexpr PagerKey kTable[] = {
     {Char('<'), kNoKey, "<", &kFirstLineCommand},
     {Char('G'), kNoKey, "G", &kLastLineCommand, &kLineAtTopCommand},
     {Char('>'), kNoKey, ">", &kLastLineCommand},
+    {Char('F'), kNoKey, "F", &kFollowCommand},
     {Char('%'), kNoKey, "%", nullptr, &kPercentCommand},
     {Char('p'), kNoKey, "p", nullptr, &kPercentCommand},
     {Extended(kAlt0), kNoKey, "ESC )", &kHalfRightCommand},

@@ -1,6 +1,7 @@
-// Following a log in the real program in tmux: lines written to it appear
-// without a key, a key that moves the window stops following and End takes
-// it up again; following by name goes on into the file a rotation makes.
+// Following a log in the real program in tmux: F, and lines written to it
+// appear without a key; a key that moves the window stops following and
+// End takes it up again; following by name (started from the command line)
+// goes on into the file a rotation makes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,11 +66,9 @@ public:
         if (session_->WaitFor(done, 5s, &last)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << (last ? last->Picture() : "nothing captured");
     }
-    void Leave() {
-        session_->SendKeys({"Escape"});
-        ASSERT_TRUE(session_->WaitForText("ORVANTE(c) MENU", 5s));
-        session_->SendKeys({"Home", "Down", "Down", "Down", "Enter"});  // "Exit To DOS"
-        EXPECT_EQ(session_->WaitForExit(15s), 0);
+    void Quit() {
+        session_->SendKeys({"q"});
+        EXPECT_EQ(session_->WaitForExit(5s), 0);
     }
 
 private:
@@ -79,7 +78,9 @@ private:
 
 TEST(FollowE2e, WrittenLinesShowWithoutAKeyUntilAKeyMovesTheWindow) {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    FollowedLog log({"-f"}, LogLines("Log line", 1, 30));
+    FollowedLog log({}, LogLines("Log line", 1, 30));
+    ASSERT_TRUE(log.Shows([](const PaneCapture& c) { return WindowRow(c, 1) == "Log line 1"; }));
+    log.Session().SendKeys({"F"});
     ASSERT_TRUE(log.Shows(
         [](const PaneCapture& c) { return WindowRow(c, 18) == "Log line 30" && Following(c); }));
 
@@ -103,7 +104,7 @@ TEST(FollowE2e, WrittenLinesShowWithoutAKeyUntilAKeyMovesTheWindow) {
     Append(log.Log(), LogLines("Log line", 46, 46));
     EXPECT_TRUE(log.Shows(
         [](const PaneCapture& c) { return WindowRow(c, 18) == "Log line 46" && Following(c); }));
-    log.Leave();
+    log.Quit();
 }
 
 TEST(FollowE2e, ByNameTheNewFileOfARotationIsFollowed) {
@@ -125,7 +126,7 @@ TEST(FollowE2e, ByNameTheNewFileOfARotationIsFollowed) {
     EXPECT_TRUE(log.Shows([](const PaneCapture& c) {
         return WindowRow(c, 4) == "New 4" && WindowRow(c, 5).empty();
     }));
-    log.Leave();
+    log.Quit();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/spool.h"
 #include "screen/console.h"
 #include "viewer/follow_mode.h"
+#include "viewer/pager_keys.h"
 #include "viewer/tail_paging.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_state.h"
@@ -117,6 +118,9 @@ public:
         At(micros, [this, &seen] { seen = LookNow(M()); });
         return seen;
     }
+
+    // The keys of a pager start (F among them), as a start on a file has.
+    void UsePagerKeys() { SetPagerKeys(M(), true); }
 
     // End shows the last page found from the end of a file with at least
     // this many bytes not yet indexed, as it does on a large file.
@@ -278,6 +282,47 @@ TEST(Follow, EndTakesFollowingUpAgain) {
     EXPECT_EQ(followed.rows, Rows("Line", 27, 44));
     EXPECT_EQ(fromHome.rows, Rows("Line", 29, 46));
     EXPECT_TRUE(Shows(fromHome.bottom, kWaiting)) << fromHome.bottom;
+}
+
+TEST(Follow, FFollowsAndOnlyKeysThatMoveTheWindowStopIt) {
+    const auto typed = [](char c) { return Keystroke{static_cast<uint8_t>(c), 0}; };
+    FollowedFile log("LOG.TXT", Lines("Line", 1, 40));
+    log.UsePagerKeys();
+    const Seen& opened = log.LookAt(200 * kMilli);
+    log.KeyAt(500 * kMilli, typed('F'));
+    log.AppendAt(kSecond, Lines("Line", 41, 42));
+    const Seen& followed = log.LookAt(kSecond + 100 * kMilli);
+    // Drawing again, the help box and a number typed and cancelled keep
+    // the window, and following with it.
+    log.KeyAt(kSecond + 200 * kMilli, typed('r'));
+    log.KeyAt(kSecond + 300 * kMilli, typed('h'));
+    log.KeyAt(kSecond + 400 * kMilli, typed('x'));  // closes the help box
+    log.KeyAt(kSecond + 500 * kMilli, typed('5'));
+    const Seen& typing = log.LookAt(kSecond + 600 * kMilli);
+    log.KeyAt(kSecond + 700 * kMilli, Escape);  // cancels the number
+    log.AppendAt(2 * kSecond, Lines("Line", 43, 44));
+    const Seen& kept = log.LookAt(2 * kSecond + 100 * kMilli);
+    // k is Up: it stops; G is End: it takes following up again.
+    log.KeyAt(3 * kSecond, typed('k'));
+    log.AppendAt(3 * kSecond + 200 * kMilli, Lines("Line", 45, 45));
+    const Seen& stopped = log.LookAt(3 * kSecond + 400 * kMilli);
+    log.KeyAt(4 * kSecond, typed('G'));
+    log.AppendAt(4 * kSecond + 200 * kMilli, Lines("Line", 46, 46));
+    const Seen& resumed = log.LookAt(4 * kSecond + 400 * kMilli);
+    log.Run(5 * kSecond, false);
+
+    ASSERT_TRUE(opened.looked && followed.looked && typing.looked && kept.looked &&
+                stopped.looked && resumed.looked);
+    EXPECT_EQ(opened.rows, Rows("Line", 1, 18));
+    EXPECT_EQ(followed.rows, Rows("Line", 25, 42));
+    EXPECT_TRUE(Shows(followed.bottom, kWaiting)) << followed.bottom;
+    EXPECT_TRUE(Shows(typing.bottom, "[ 5 ]")) << typing.bottom;
+    EXPECT_EQ(kept.rows, Rows("Line", 27, 44));
+    EXPECT_TRUE(Shows(kept.bottom, kWaiting)) << kept.bottom;
+    EXPECT_EQ(stopped.rows, Rows("Line", 26, 43));
+    EXPECT_FALSE(Shows(stopped.bottom, "Waiting")) << stopped.bottom;
+    EXPECT_EQ(resumed.rows, Rows("Line", 29, 46));
+    EXPECT_TRUE(Shows(resumed.bottom, kWaiting)) << resumed.bottom;
 }
 
 TEST(Follow, WithoutFollowingAFileGrowingIsSeenAtTheNextKeyOnly) {
