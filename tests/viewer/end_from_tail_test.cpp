@@ -4,6 +4,7 @@
 // index is complete it is the same index.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -294,23 +295,37 @@ const KeysCase kKeysCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, KeysFromTheTail, ::testing::ValuesIn(kKeysCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// A file that grows while the window is on its tail: the window keeps its
-// top line, as it does on a file End indexed, and End goes to the new end.
-TEST(EndFromTailOnAGrowingFile, KeepsTheTopLineThenEndGoesToTheNewEnd) {
+// A file that grows or is cut while the window is on its tail: the window
+// keeps its top line where it still can, as it does on a file End indexed,
+// and End goes to the new end.
+TEST(EndFromTailOnAChangingFile, FollowsTheFileAsAfterEndIndexedEveryLine) {
     TempFolder dir;
-    for (const std::vector<Keystroke>& after :
-         {std::vector<Keystroke>{keys::Down}, {keys::Up, keys::Down}, {keys::End}}) {
-        dir.Write("LOG.TXT", Filler("\r\n", kManyLines));
-        Viewing indexed(dir, false, 0), tail(dir, true, 0);
-        indexed.Run("LOG.TXT", {keys::End}, false);
-        ASSERT_TRUE(tail.Run("LOG.TXT", {keys::End}, false).onTail);
+    const std::string text = Filler("\r\n", kManyLines);
+    const auto grow = [&] {
         std::ofstream(dir.Path("LOG.TXT"), std::ios::binary | std::ios::app)
             << "the last line grew\r\n"
             << NumberedLines(40, "\n");
-        const Outcome want = indexed.Run("LOG.TXT", after, false, 3);
-        const Outcome got = tail.Run("LOG.TXT", after, false, 3);
-        EXPECT_TRUE(got.onTail);
-        EXPECT_EQ(TextAreaDifference(got.screen, want.screen), "");
+    };
+    // In the middle of a line some way before the end.
+    const auto cut = [&] {
+        std::filesystem::resize_file(dir.Path("LOG.TXT"), text.size() - 1000 - 3);
+    };
+    for (const bool grows : {true, false}) {
+        for (const std::vector<Keystroke>& after : {std::vector<Keystroke>{keys::Down},
+                                                    {keys::Up, keys::Down},
+                                                    {keys::End},
+                                                    {keys::PgUp, keys::Up}}) {
+            SCOPED_TRACE(grows ? "grown" : "cut");
+            dir.Write("LOG.TXT", text);
+            Viewing indexed(dir, false, 0), tail(dir, true, 0);
+            indexed.Run("LOG.TXT", {keys::End}, false);
+            ASSERT_TRUE(tail.Run("LOG.TXT", {keys::End}, false).onTail);
+            grows ? grow() : cut();
+            const Outcome want = indexed.Run("LOG.TXT", after, false, 3);
+            const Outcome got = tail.Run("LOG.TXT", after, false, 3);
+            EXPECT_TRUE(got.onTail);
+            EXPECT_EQ(TextAreaDifference(got.screen, want.screen), "");
+        }
     }
 }
 

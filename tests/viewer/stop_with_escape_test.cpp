@@ -70,6 +70,23 @@ TEST_P(StopWithEscape, EndStopsTheWindowStaysAndTheLinesFoundAreKept) {
     EXPECT_EQ(V().Index.IndexComplete(), -1);
 }
 
+// On the last page End found from the file's end, a key that needs line
+// numbers waits for the index the same way: Escape stops the wait, the
+// window stays on that page, the key is not taken (no search dialog), and
+// the index goes on behind it while no key waits.
+TEST_P(StopWithEscape, AWaitForLineNumbersStopsOnTheLastPage) {
+    RunWithEscape({keys::End, keys::F3});
+    ASSERT_TRUE(boxSeen);
+    EXPECT_LE(lastBoxAt, kEscapeAt + 2 * kMicrosPerLook);
+    EXPECT_GT(foundAtStop, 0);
+    EXPECT_LT(foundAtStop, kLines);
+    EXPECT_EQ(V().Index.IndexComplete(), -1);
+    EXPECT_FALSE(V().Tail.Shown());
+    EXPECT_EQ(Row(1), "Line " + std::to_string(kLines - 17));
+    EXPECT_EQ(Row(height), "Line " + std::to_string(kLines));
+    EXPECT_EQ(AttrAt(M(), 5, 40), windowAttr);
+}
+
 // A search through the file not yet indexed stops the same way, with no
 // "not found" box: the window stays, and a search again goes on.
 TEST_P(StopWithEscape, ASearchStopsWithoutSayingItFoundNothing) {
