@@ -6,7 +6,8 @@
 #    its own);
 #  - a search typed ahead in the large file not yet indexed, for a word
 #    about 100 lines before its end, in CR LF and LF form, beside
-#    LC_ALL=C grep -ci through a pipe;
+#    LC_ALL=C grep -ci through a pipe and rg -c -i on the file (skipped,
+#    saying so, where ripgrep is not installed);
 #  - keys typed one after the other, each as soon as the screen that
 #    answered the one before has arrived (Down, Up, End, Home on a file of
 #    numbered lines), beside less;
@@ -141,11 +142,18 @@ if [[ " $cases " == *" search "* ]]; then
         # By lines, so that the word is about 100 lines before the end.
         "$build/bench/make_test_file" lines $((bytes / 62 + 1)) "$file" \
             $([ $form = lf ] && echo lf) >/dev/null
-        echo "== search typed ahead, $form file ($(stat -c %s "$file") bytes), grep through a pipe:"
+        echo "== search typed ahead, $form file ($(stat -c %s "$file") bytes), grep through a pipe, rg on the file:"
         cat "$file" >/dev/null
         for _ in 1 2 3; do
             /usr/bin/time -f "LC_ALL=C grep -ci %e s" sh -c "LC_ALL=C grep -ci $word < '$file'" >/dev/null
         done
+        if command -v rg >/dev/null; then
+            for _ in 1 2 3; do
+                /usr/bin/time -f "rg -c -i %e s" rg -c -i "$word" "$file" >/dev/null
+            done
+        else
+            echo "rg (ripgrep) is not installed: no rg -c -i to set the search beside"
+        fi
         # Typed as soon as the first screen is there (before, the terminal
         # would echo it); the match shows on the window's second row, and
         # on less's first.

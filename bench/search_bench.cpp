@@ -4,11 +4,13 @@
 // in a file not yet indexed (the search indexes it on its way) and once in a
 // file already indexed; and the same in a UTF-8 file of the same size for a
 // word with an accented letter, typed in the PC's code page. Times are set
-// beside `grep -ci` for the same word on the same file in the same run:
-// the best of three passes beside grep's best of three, as End's figure is
-// taken. (The first pass in a process can pay for memory the machine hands
-// out for the first time: on a virtual machine, the first touch of the line
-// table's huge pages cost about 80 ms more for 1 GiB.)
+// beside `grep -ci` and ripgrep's `rg -c -i` (when rg is installed) for the
+// same word on the same file in the same run: the best of three passes
+// beside grep's and rg's best of three, as End's figure is taken. Under
+// taskset the viewer and the tools run on the same processors. (The first
+// pass in a process can pay for memory the machine hands out for the first
+// time: on a virtual machine, the first touch of the line table's huge pages
+// cost about 80 ms more for 1 GiB.)
 //
 // ORVANTE_BENCH_BYTES sets the size of the file (default 256 MiB; the
 // figures the project quotes use 1 GiB).
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -51,12 +54,27 @@ public:
         // The C locale is grep's fastest case-insensitive path, so the
         // ratio is not flattered.
         for (int k = 0; k < 4; ++k) {
-            grep_[k] = BestOfThreeSeconds(std::string("LC_ALL=C grep -ci '") +
-                                              (k != 2 ? kNearEndWord : kNearEndUtf8Word) + "' < '" +
-                                              dir_.File(kFiles[k]) + "'",
-                                          1);
+            const std::string word = k != 2 ? kNearEndWord : kNearEndUtf8Word;
+            grep_[k] = BestOfThreeSeconds(
+                "LC_ALL=C grep -ci '" + word + "' < '" + dir_.File(kFiles[k]) + "'", 1);
+            if (HaveRipgrep())
+                rg_[k] =
+                    BestOfThreeSeconds("rg -c -i '" + word + "' '" + dir_.File(kFiles[k]) + "'", 1);
         }
     }
+    // Whether rg is there to set the search beside; said once when it is not.
+    static bool HaveRipgrep() {
+        static const bool have = [] {
+            const bool found = std::system("command -v rg >/dev/null 2>&1") == 0;
+            if (!found)
+                std::fprintf(stderr,
+                             "rg (ripgrep) is not installed: the search is set beside grep only\n");
+            return found;
+        }();
+        return have;
+    }
+    // rg's best of three, 0 when it is not installed.
+    double Ripgrep(Form form) const { return rg_[static_cast<int>(form)]; }
     std::string Dir() const { return dir_.Path().string(); }
     const TestFileSummary& Big(Form form) const { return big_[static_cast<int>(form)]; }
     double Grep(Form form) const { return grep_[static_cast<int>(form)]; }
@@ -67,6 +85,7 @@ private:
     BenchFolder dir_;
     TestFileSummary big_[4];
     double grep_[4] = {0, 0, 0, 0};
+    double rg_[4] = {0, 0, 0, 0};
 };
 
 SearchFiles& Files() {
@@ -129,6 +148,10 @@ void Search(benchmark::State& state, bool indexedFirst, Form form) {
     state.counters["grep_ci_s"] = Files().Grep(form);
     state.counters["best_ms"] = best * 1000.0;
     state.counters["times_grep_ci"] = best / Files().Grep(form);
+    if (Files().Ripgrep(form) > 0) {
+        state.counters["rg_ci_s"] = Files().Ripgrep(form);
+        state.counters["times_rg_ci"] = best / Files().Ripgrep(form);
+    }
     // A search through a file not yet indexed reads it once, indexing it on
     // its way: about 1.
     state.counters["read_per_file_size"] = static_cast<double>(bytesRead) /

@@ -20,6 +20,8 @@ if [ "${1:-}" = "--test" ]; then
     # Debian package made by cpack with its dependencies from dpkg-shlibdeps
     # and checked by lintian against Debian's rules.
     packages+=(groff-base man-db dpkg-dev file lintian)
+    # The search benchmarks set the viewer's search beside ripgrep's.
+    packages+=(ripgrep)
     # The layout check of the changed sources.
     packages+=(clang-format)
 fi
