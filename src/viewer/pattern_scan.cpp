@@ -43,10 +43,16 @@ PatternScan::PatternScan(Machine& pc, ViewerState& v, const Pattern& pattern)
 
 PatternScan::~PatternScan() = default;
 
-int64_t PatternScan::NextCandidate(int64_t line, int64_t last) {
+int64_t PatternScan::NextCandidate(int64_t line, int64_t last, bool atIndexEnd) {
     const FileIndex& index = v_.Index;
+    atIndexEnd_ = false;
     while (line <= last) {
         if (!InBlock(line)) {
+            if (atIndexEnd && index.IndexComplete() == 0 && !index.ReadFailed() &&
+                line == index.IndexedCount()) {
+                atIndexEnd_ = true;
+                return line;
+            }
             const Load load = LoadForward(line);
             if (load == Load::NoLine) return last + 1;
             if (load == Load::LineAlone) return line;

@@ -33,8 +33,15 @@ public:
 
     // The first line from line on, through last, that may hold a match;
     // last + 1 when none does (past the file's end, or where a read failed
-    // for good: ReadFailed()).
-    int64_t NextCandidate(int64_t line, int64_t last);
+    // for good: ReadFailed()). With atIndexEnd, the first line not yet
+    // indexed, when no line before it may hold one (AtIndexEnd() then says
+    // so): the side processors may take the search on from there.
+    int64_t NextCandidate(int64_t line, int64_t last, bool atIndexEnd = false);
+    bool AtIndexEnd() const { return atIndexEnd_; }
+    // The bytes in view no longer looked at (the index read on elsewhere).
+    void Forget() { firstLine_ = endLine_ = 0; }
+    // The sieve that passes over lines; none when every line may hold one.
+    const SearchSieve* Sieve() const { return sieve_.get(); }
     // The last line from line back to first that may hold a match (its
     // start and the next line's known); first - 1 when none does.
     int64_t PrevCandidate(int64_t line, int64_t first);
@@ -72,6 +79,7 @@ private:
     std::vector<int64_t> candidates_;  // the block's lines that may hold one
     std::string text_, shown_;
     bool readFailed_ = false;
+    bool atIndexEnd_ = false;
     int64_t position_ = 0;
 };
 

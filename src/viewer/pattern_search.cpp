@@ -14,6 +14,7 @@
 #include "viewer/pattern_scan.h"
 #include "viewer/progress_box.h"
 #include "viewer/search_dialog.h"
+#include "viewer/search_segments.h"
 #include "viewer/search_state.h"
 #include "viewer/viewer_state.h"
 
@@ -58,6 +59,7 @@ public:
         return !box_.Stopped();
     }
     bool Stopped() const { return box_.Stopped(); }
+    ProgressBox& Box() { return box_; }
 
 private:
     int64_t size_;
@@ -69,6 +71,37 @@ private:
 };
 
 enum class Ended : uint8_t { Found, NotFound, Stopped };
+
+// The lines the side processors point a forward search at, matched as the
+// search loop matches them.
+class PointedLines final : public SearchedLines {
+public:
+    PointedLines(ViewerState& v, const Pattern& pattern, PatternScan& scan,
+                 PatternProgress& progress, const bool& wrapped, Found& found)
+        : v_(v),
+          pattern_(pattern),
+          scan_(scan),
+          progress_(progress),
+          wrapped_(wrapped),
+          found_(found) {}
+
+    bool Holds(int64_t line) override {
+        const auto match = pattern_.FindFrom(scan_.ShownText(line), 0);
+        if (!match) return false;
+        found_ = {line, *match};
+        return true;
+    }
+    bool GoOn(int64_t line) override { return progress_.Update(v_.Index.Offset(line), wrapped_); }
+    ProgressBox& Progress() override { return progress_.Box(); }
+
+private:
+    ViewerState& v_;
+    const Pattern& pattern_;
+    PatternScan& scan_;
+    PatternProgress& progress_;
+    const bool& wrapped_;
+    Found& found_;
+};
 
 // The first match from the point on, through the end of the file and from
 // line 1 back to the point's line, which is looked at whole the second time.
@@ -82,10 +115,36 @@ Ended SearchForward(Machine& pc, ViewerState& v, const Pattern& pattern, SearchP
             return Ended::Found;
         }
     }
+    // Many lines ahead are passed over on the side processors, when the
+    // pattern holds a text for the sieve.
+    bool wrapped = false;
+    PointedLines pointed(v, pattern, scan, progress, wrapped, found);
+    std::optional<SideBySideSearch> side;
+    if (scan.Sieve() != nullptr) side.emplace(pc, v, *scan.Sieve(), pointed);
     for (int round = 0; round < 2; ++round) {
+        wrapped = round == 1;
         const int64_t last = round == 0 ? kNoLimit : from.line;
         for (int64_t line = round == 0 ? from.line + 1 : 1;;) {
-            line = scan.NextCandidate(line, last);
+            if (side) {
+                // (Where the index ends, the indexer's bytes move on.)
+                if (line == v.Index.IndexedCount()) scan.Forget();
+                int64_t ahead = line;
+                switch (side->Search(ahead, last + 1)) {
+                    case SideSearchEnd::Found:
+                        return Ended::Found;
+                    case SideSearchEnd::Stopped:
+                        return Ended::Stopped;
+                    case SideSearchEnd::Searched:
+                        break;
+                }
+                line = ahead;
+            }
+            const int64_t before = line;
+            line = scan.NextCandidate(line, last, side.has_value());
+            if (scan.AtIndexEnd()) {
+                if (line != before) continue;  // the side processors look first
+                line = scan.NextCandidate(line, last);
+            }
             if (!progress.Update(scan.Position(), round == 1)) return Ended::Stopped;
             if (line > last) break;
             if (const auto match = pattern.FindFrom(scan.ShownText(line), 0)) {

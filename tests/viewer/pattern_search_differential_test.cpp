@@ -121,7 +121,9 @@ std::vector<Place> MatchesIn(const std::vector<std::string>& shown, const std::s
     return places;
 }
 
-enum class Indexed : bool { No, ByEnd };
+// Not indexed; not indexed, with the side processors on small segments (the
+// search indexes on them); indexed by End, on side processors.
+enum class Indexed : uint8_t { No, NoOnSideProcessors, ByEnd };
 
 struct Walk {
     SearchDirection direction;
@@ -136,11 +138,11 @@ std::vector<Place> Searched(const std::string& bytes, const std::string& pattern
     Machine& pc = file.M();
     ViewerState& v = file.V();
     EXPECT_TRUE(OpenAndReadFirstPage(pc, v, file.Name()));
-    if (indexed == Indexed::ByEnd) {
+    if (indexed != Indexed::No) {
         pc.Processors().SetWorkers(3);
-        SetSegmentSizes(pc, 64 * 1024, 4 * 1024);
-        v.Index.IndexToEnd(pc, v);
+        SetSegmentSizes(pc, indexed == Indexed::ByEnd ? 64 * 1024 : 16 * 1024, 4 * 1024);
     }
+    if (indexed == Indexed::ByEnd) v.Index.IndexToEnd(pc, v);
     // For the box that says nothing was found, which waits for a key.
     file.Host().Key(keys::Escape);
     int16_t attr = 0x1E;
@@ -243,6 +245,14 @@ void VisitsTheMatchesInOrder(Indexed indexed, bool coloured) {
 
 TEST(PatternSearchDifferential, VisitsTheMatchesInOrderInAFileNotYetIndexed) {
     VisitsTheMatchesInOrder(Indexed::No, false);
+}
+
+TEST(PatternSearchDifferential, VisitsTheMatchesInOrderInAFileNotYetIndexedOnSideProcessors) {
+    VisitsTheMatchesInOrder(Indexed::NoOnSideProcessors, false);
+}
+
+TEST(PatternSearchDifferential, VisitsTheMatchesInOrderInColouredTextOnSideProcessors) {
+    VisitsTheMatchesInOrder(Indexed::NoOnSideProcessors, true);
 }
 
 TEST(PatternSearchDifferential, VisitsTheMatchesInOrderInAFileIndexed) {
