@@ -168,6 +168,12 @@ bool FollowTextEnd(Machine& pc, ViewerState& v) {
     // and went: following says so again.
     if (f.following && v.BorderNote.empty()) ShowNote(pc, v, f);
     changed = ShowNewEnd(pc, v) || changed;
+    // A window laid out again for a new size keeps its top line: it goes
+    // back to the end.
+    if (f.following && !changed && !ShowsLastLine(v)) {
+        GoEnd(pc, v);
+        changed = true;
+    }
     // Escape stopped End on its way to a new end far off: the window stays,
     // and following stops with it.
     if (f.following && !ShowsLastLine(v)) Stop(pc, v, f);
