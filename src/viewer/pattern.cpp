@@ -123,6 +123,7 @@ struct Pattern::Compiled {
     pcre2_match_data* data = nullptr;
     pcre2_jit_stack* stack = nullptr;
     pcre2_match_context* context = nullptr;
+    bool jit = false;
     ~Compiled() {
         pcre2_match_context_free(context);
         pcre2_jit_stack_free(stack);
@@ -267,8 +268,10 @@ std::unique_ptr<Pattern> Pattern::Compile(std::string_view text, PatternCase rul
     if (pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0) {
         compiled->stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);
         compiled->context = pcre2_match_context_create(nullptr);
-        if (compiled->stack != nullptr && compiled->context != nullptr)
+        if (compiled->stack != nullptr && compiled->context != nullptr) {
             pcre2_jit_stack_assign(compiled->context, nullptr, compiled->stack);
+            compiled->jit = true;
+        }
     }
     compiled->data = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
     pattern->compiled_ = std::move(compiled);
@@ -283,8 +286,12 @@ Pattern::~Pattern() = default;
 std::optional<PatternMatch> Pattern::FindFrom(std::string_view line, size_t from) const {
     if (from > line.size()) return std::nullopt;
     // A line the library gives up on (too much backtracking) holds no match.
-    const int found = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(line.data()),
-                                  line.size(), from, 0, compiled_->data, compiled_->context);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(line.data());
+    // The JIT's own entry skips the checks a compiled pattern has passed.
+    const int found = compiled_->jit ? pcre2_jit_match(compiled_->code, subject, line.size(), from,
+                                                       0, compiled_->data, compiled_->context)
+                                     : pcre2_match(compiled_->code, subject, line.size(), from, 0,
+                                                   compiled_->data, nullptr);
     if (found < 0) return std::nullopt;
     const PCRE2_SIZE* at = pcre2_get_ovector_pointer(compiled_->data);
     const size_t start = at[0], end = at[1] > at[0] ? at[1] : at[0];

@@ -23,13 +23,54 @@ namespace {
 // what the window does not keep.
 constexpr int64_t kLongestBlock = 4 * static_cast<int64_t>(kBlockBytes);
 
-bool AllPrintableAscii(std::string_view text) {
-    uint8_t outside = 0;
-    for (const char c : text) {
-        const auto b = static_cast<uint8_t>(c);
-        outside |= static_cast<uint8_t>(b < 0x20 || b > 0x7E);
+// What a line of printable ASCII and tabs holds besides printable ASCII.
+enum class Plain : uint8_t { Yes, WithTabs, No };
+
+Plain PlainAscii(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x80 * kOnes;
+    const char* p = text.data();
+    const size_t n = text.size();
+    bool tabs = false;
+    size_t i = 0;
+    // Eight bytes at a time: a byte below a blank, or from 127 on, sets its
+    // high bit in the test (each sum stays inside its byte for bytes below
+    // 128, which the last term catches by itself).
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t outside = ((w - 0x20 * kOnes) | (w + kOnes) | w) & kHigh;
+        if (outside == 0) continue;
+        for (size_t k = i; k < i + 8; ++k) {
+            const auto b = static_cast<uint8_t>(p[k]);
+            if (b == '\t') {
+                tabs = true;
+            } else if (b < 0x20 || b > 0x7E) {
+                return Plain::No;
+            }
+        }
     }
-    return outside == 0;
+    for (; i < n; ++i) {
+        const auto b = static_cast<uint8_t>(p[i]);
+        if (b == '\t') {
+            tabs = true;
+        } else if (b < 0x20 || b > 0x7E) {
+            return Plain::No;
+        }
+    }
+    return tabs ? Plain::WithTabs : Plain::Yes;
+}
+
+// Tabs to blanks up to the next multiple of 8, cut to what the viewer keeps.
+void ExpandTabsInto(std::string_view text, std::string& into) {
+    constexpr auto kMost = static_cast<size_t>(kMaxPreparedLength);
+    into.clear();
+    for (size_t at = 0; at < text.size() && into.size() < kMost;) {
+        const size_t tab = std::min(text.find('\t', at), text.size());
+        into.append(text, at, tab - at);
+        if (tab < text.size()) into.append(kTabWidth - into.size() % kTabWidth, ' ');
+        at = tab + 1;
+    }
+    if (into.size() > kMost) into.resize(kMost);
 }
 
 }  // namespace
@@ -203,9 +244,16 @@ std::string_view PatternScan::ShownText(int64_t line) {
         if (!text.empty() && text.back() == static_cast<char>(kLineFeed)) text.remove_suffix(1);
         if (!text.empty() && text.back() == static_cast<char>(kCarriageReturn))
             text.remove_suffix(1);
-        // Printable ASCII shows as it is, in every kind of file.
-        if (text.size() <= static_cast<size_t>(kMaxPreparedLength) && AllPrintableAscii(text))
-            return text;
+        // Printable ASCII shows as it is in every kind of file, its tabs as
+        // blanks.
+        if (text.size() <= static_cast<size_t>(kMaxPreparedLength)) {
+            const Plain plain = PlainAscii(text);
+            if (plain == Plain::Yes) return text;
+            if (plain == Plain::WithTabs) {
+                ExpandTabsInto(text, text_);
+                return text_;
+            }
+        }
     }
     text_.clear();
     if (!v_.Index.Known(line)) return text_;

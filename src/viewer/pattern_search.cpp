@@ -16,6 +16,7 @@
 #include "viewer/search_dialog.h"
 #include "viewer/search_segments.h"
 #include "viewer/search_state.h"
+#include "viewer/tail_paging.h"
 #include "viewer/viewer_state.h"
 
 namespace orvante {
@@ -255,10 +256,17 @@ SearchPoint FromWindow(const ViewerState& v) {
     return {v.TopLine(), 0};
 }
 
+// A window on the tail End found has no line numbers yet: the search waits
+// for the index to give them (Escape stops that too).
+bool WindowHasLineNumbers(Machine& pc, ViewerState& v) {
+    return !v.Tail.Shown() || WaitForLineNumbers(pc, v);
+}
+
 }  // namespace
 
 PatternOutcome SearchPattern(Machine& pc, ViewerState& v, int16_t& attr, const std::string& text,
                              SearchDirection direction) {
+    if (!WindowHasLineNumbers(pc, v)) return PatternOutcome::Stopped;
     PatternSearchState& s = PatternSearchStateOf(pc);
     s.LastPattern = text;
     s.LastDirection = direction;
@@ -276,6 +284,7 @@ void SearchPatternFromDialog(Machine& pc, ViewerState& v, int16_t& attr,
 PatternOutcome RepeatPatternSearch(Machine& pc, ViewerState& v, int16_t& attr, bool reverse) {
     const PatternSearchState& s = PatternSearchStateOf(pc);
     if (s.LastPattern.empty()) return PatternOutcome::NotFound;
+    if (!WindowHasLineNumbers(pc, v)) return PatternOutcome::Stopped;
     SearchDirection direction = s.LastDirection;
     if (reverse) {
         direction = direction == SearchDirection::Forward ? SearchDirection::Backward

@@ -201,6 +201,9 @@ void VisitsTheMatchesInOrder(Indexed indexed, bool coloured) {
             RandomLines lines = MakeRandomLines(random, 1200, utf8, 100);
             lines.texts[0] += utf8 ? " caf\xC3\xA9" : " caf\xE9";
             lines.texts[700] += utf8 ? " CAF\xC3\x89 \xC3\x89t\xC3\xA9" : " CAFE";
+            // Tabs among printable characters, which widen to blanks.
+            for (int k = 40; k < 1200; k += 97)
+                lines.texts[static_cast<size_t>(k)] = "\tzeta\tx\t\tBeta gamma\t";
             if (coloured) Colour(random, lines);
             const std::string bytes = lines.File();
             const std::vector<std::string> shown = ShownLines(bytes);
