@@ -179,6 +179,9 @@ int main(int argc, char** argv) {
     Shell(pc).ClassicScreen = arguments.classic;
     Shell(pc).FollowAtStart = arguments.pager.follow;
     Shell(pc).FollowByName = arguments.pager.followName;
+    Shell(pc).IgnoreCaseAlways = arguments.pager.patternCase == PatternCase::Ignore;
+    if (arguments.pager.start == StartPlace::Match)
+        Shell(pc).SearchAtStart = arguments.pager.startPattern;
     std::shared_ptr<Spool> spool;
     if (start == Start::StandardInput) {
         // Kept as it arrives from now on; a file is read where it is.

@@ -29,6 +29,11 @@ struct ShellState {
     // and following by the file's name (--follow-name), F's too.
     bool FollowAtStart = false;
     bool FollowByName = false;
+    // A pager start asked to open at the first match of a pattern
+    // (+/PATTERN, as the command line gives it); and -I, which makes the
+    // pattern search ignore case whatever the pattern holds.
+    std::string SearchAtStart;
+    bool IgnoreCaseAlways = false;
     // The viewer fills the display in a text mode of its size and follows
     // it: from a pager start until Escape leads to the menu.
     bool FollowDisplay = false;

@@ -8,6 +8,7 @@
 #include "shell/shell_state.h"
 #include "shell/splash_screen.h"
 #include "viewer/follow_mode.h"
+#include "viewer/pattern_search.h"
 
 namespace orvante {
 
@@ -33,6 +34,8 @@ void StartUpWithFile(Machine& pc, const std::string& path, const std::string& fi
     SetColor(pc, 3, 1);  // what the file selection leaves in effect
     SetFollowByName(pc, shell.FollowByName);
     if (shell.FollowAtStart) FollowWhenOpened(pc, shell.FollowByName);
+    SetLetterCase(pc, shell.IgnoreCaseAlways ? LetterCase::Ignore : LetterCase::Smart);
+    if (!shell.SearchAtStart.empty()) SearchWhenOpened(pc, shell.SearchAtStart);
     ViewSelectedFile(pc);
     SetColor(pc, 11, 1);  // the menu is drawn in the colours the splash leaves
     MainMenuLoop(pc);

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "viewer/border_note.h"
 #include "viewer/pager_commands.h"
+#include "viewer/pattern_commands.h"
 #include "viewer/viewer_state.h"
 
 namespace orvante {
@@ -59,6 +60,10 @@ constexpr PagerKey kTable[] = {
     {Char(':'), Char('n'), ":n", &kNextFileCommand},
     {Char(':'), Char('p'), ":p", &kPreviousFileCommand},
     {Char('h'), kNoKey, "h", &kHelpCommand},
+    {Char('/'), kNoKey, "/", &kSearchForwardCommand},
+    {Char('?'), kNoKey, "?", &kSearchBackwardCommand},
+    {Char('n'), kNoKey, "n", &kSearchAgainCommand},
+    {Char('N'), kNoKey, "N", &kSearchBackAgainCommand},
     {Char('H'), kNoKey, "H", &kHelpCommand},
     {Ctrl('L'), kNoKey, "^L", &kRedrawCommand},
     {Char('r'), kNoKey, "r", &kRedrawCommand},

@@ -36,11 +36,13 @@ constexpr KeyName Extended(uint8_t scan) {
 constexpr KeyName kNoKey{};
 
 // What a command has to work on; number is what was typed before its key
-// (for a command that takes one).
+// (for a command that takes one); attr is the viewer's attribute variable,
+// which a search's highlight sets to -1 so that the next redraw keeps it.
 struct PagerCall {
     Machine& pc;
     ViewerState& v;
-    int64_t number = 0;
+    int64_t number;
+    int16_t& attr;
 };
 
 // What a key does: the help box's words for it, and the described key it

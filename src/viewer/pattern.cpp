@@ -243,10 +243,10 @@ std::string RequiredLiteral(std::string_view p) {
     return best;
 }
 
-std::unique_ptr<Pattern> Pattern::Compile(std::string_view text, PatternCase rule,
-                                          FileText fileText, PatternError& error) {
+std::unique_ptr<Pattern> Pattern::Compile(std::string_view text, LetterCase rule, FileText fileText,
+                                          PatternError& error) {
     std::unique_ptr<Pattern> pattern(new Pattern);
-    pattern->ignoresCase_ = rule == PatternCase::Ignore || !HoldsCapital(text);
+    pattern->ignoresCase_ = rule == LetterCase::Ignore || !HoldsCapital(text);
     auto compiled = std::make_unique<Compiled>();
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (pattern->ignoresCase_ && fileText == FileText::Utf8)

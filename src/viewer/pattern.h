@@ -12,7 +12,7 @@ namespace orvante {
 
 // How the letters of a pattern are matched: without regard to case unless
 // the pattern holds a capital (the default), or always without regard to it.
-enum class PatternCase : uint8_t { Smart, Ignore };
+enum class LetterCase : uint8_t { Smart, Ignore };
 
 // Where a match lies in a line's shown text: its first character's offset
 // (from 0) and its length, which is 0 for a match of nothing (^, x*).
@@ -37,7 +37,7 @@ struct PatternError {
 class Pattern {
 public:
     // The pattern, or why it cannot be one.
-    static std::unique_ptr<Pattern> Compile(std::string_view text, PatternCase rule,
+    static std::unique_ptr<Pattern> Compile(std::string_view text, LetterCase rule,
                                             FileText fileText, PatternError& error);
     ~Pattern();
     Pattern(const Pattern&) = delete;

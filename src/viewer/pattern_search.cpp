@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dosfile/line_reader.h"
+#include "platform/utf8.h"
 #include "viewer/line_preparation.h"
 #include "viewer/match_view.h"
 #include "viewer/paging.h"
@@ -300,6 +301,22 @@ PatternOutcome RepeatPatternSearch(Machine& pc, ViewerState& v, int16_t& attr, b
                           : s.MatchStart + std::max<size_t>(s.MatchLength, 1);
     }
     return Search(pc, v, attr, s.LastPattern, direction, from);
+}
+
+void SearchWhenOpened(Machine& pc, const std::string& pattern) {
+    // The window compares characters of the code page; a pattern that is no
+    // UTF-8 is taken byte for byte.
+    const std::optional<std::string> typed = Utf8ToCp437(pattern);
+    PatternSearchStateOf(pc).AtOpening = typed ? *typed : pattern;
+}
+
+bool SearchIfAsked(Machine& pc, ViewerState& v, int16_t& attr) {
+    PatternSearchState& s = PatternSearchStateOf(pc);
+    if (s.AtOpening.empty()) return false;
+    const std::string pattern = std::move(s.AtOpening);
+    s.AtOpening.clear();
+    SearchPattern(pc, v, attr, pattern, SearchDirection::Forward);
+    return true;
 }
 
 }  // namespace orvante

@@ -34,4 +34,11 @@ PatternOutcome SearchPattern(Machine& pc, ViewerState& v, int16_t& attr, const s
 // nothing before the first pattern search.
 PatternOutcome RepeatPatternSearch(Machine& pc, ViewerState& v, int16_t& attr, bool reverse);
 
+// +/PATTERN: the next window opened searches for the pattern (UTF-8, as
+// the command line gives it) from its first line, as / does.
+void SearchWhenOpened(Machine& pc, const std::string& pattern);
+// The window just opened, as asked before it opened: the search, once;
+// true when it searched.
+bool SearchIfAsked(Machine& pc, ViewerState& v, int16_t& attr);
+
 }  // namespace orvante

@@ -8,7 +8,7 @@ PatternSearchState& PatternSearchStateOf(Machine& pc) {
     return pc.State<PatternSearchState>();
 }
 
-void SetPatternCase(Machine& pc, PatternCase rule) {
+void SetLetterCase(Machine& pc, LetterCase rule) {
     PatternSearchStateOf(pc).CaseRule = rule;
 }
 

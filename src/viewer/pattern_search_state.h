@@ -19,7 +19,7 @@ struct PatternSearchState {
     std::string LastPattern;
     SearchDirection LastDirection = SearchDirection::Forward;
     // How letters match: -I makes it Ignore for the whole run.
-    PatternCase CaseRule = PatternCase::Smart;
+    LetterCase CaseRule = LetterCase::Smart;
     // The last match shown: its line, and where it lies in that line's
     // shown text (offset from 0, length).
     int64_t MatchLine = 0;
@@ -29,11 +29,13 @@ struct PatternSearchState {
     // never has) when there is none to go on from: n and N go on from the
     // match only while the window stays where it put it.
     int64_t LastFoundNextLine = 0;
+    // A pattern to search for once the next window has opened (+/PATTERN).
+    std::string AtOpening;
 };
 
 PatternSearchState& PatternSearchStateOf(Machine& pc);
 
 // -i (the default) or -I, for the rest of the run.
-void SetPatternCase(Machine& pc, PatternCase rule);
+void SetLetterCase(Machine& pc, LetterCase rule);
 
 }  // namespace orvante

@@ -9,6 +9,7 @@
 #include "viewer/line_preparation.h"
 #include "viewer/pager_keys.h"
 #include "viewer/paging.h"
+#include "viewer/pattern_search.h"
 #include "viewer/scroll_bars.h"
 #include "viewer/search.h"
 #include "viewer/tail_paging.h"
@@ -145,7 +146,7 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
             FollowFileSize(pc, v);
             CompleteFirstPage(pc, v);
             if (meaning.command != nullptr) {
-                PagerCall call{pc, v, meaning.number};
+                PagerCall call{pc, v, meaning.number, attr};
                 meaning.command->run(call);
             } else {
                 HandleKey(pc, v, attr, meaning.scan);
@@ -180,6 +181,7 @@ void ViewFile(Machine& pc, std::string& fileName, int16_t width, int16_t height,
         if (mode < 2) {
             if (!OpenAndReadFirstPage(pc, v, fileName)) return;
             if (FollowIfAsked(pc, v)) UpdateScrollThumbs(pc, v);
+            if (SearchIfAsked(pc, v, attr)) UpdateScrollThumbs(pc, v);
         }
         if (mode != 0) mode = 3;
         KeyLoop(pc, v, attr, mode);

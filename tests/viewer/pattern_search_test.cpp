@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search_test_support.h"
+#include "viewer/pager_keys.h"
 #include "viewer/paging.h"
 #include "viewer/pattern_search.h"
 #include "viewer/window_frame.h"
@@ -58,32 +59,32 @@ struct MatchCase {
     const char* what;
     std::string line;  // line 3 of a 10-line file
     const char* pattern;
-    PatternCase rule;
+    LetterCase rule;
     int column;  // of the highlight in the window; 0: not found
     int length;
 };
 
 TEST_F(PatternSearchTest, MatchesTheLineAsTheWindowShowsItWithCaseAsThePatternSays) {
     const std::vector<MatchCase> cases = {
-        {"small letters match any case", "xx NEEDLE yy", "needle", PatternCase::Smart, 4, 6},
-        {"a capital makes case count", "xx needle yy", "Needle", PatternCase::Smart, 0, 0},
-        {"a capital finds itself", "needle Needle", "Needle", PatternCase::Smart, 8, 6},
-        {"an escape's letter is no capital", "XX NEEDLE", "\\W+NEE", PatternCase::Smart, 3, 4},
-        {"-I ignores case whatever the pattern", "xx needle", "NeEdLe", PatternCase::Ignore, 4, 6},
-        {"a match as long as it runs", "a neeeedle b", "ne+dle", PatternCase::Smart, 3, 8},
-        {"alternatives", "one two three", "thr|tw", PatternCase::Smart, 5, 2},
-        {"the whole line", "whole line here", "^w.*$", PatternCase::Smart, 1, 15},
-        {"a tab's blanks", "ab\tcd", "b {6}c", PatternCase::Smart, 2, 8},
-        {"no tab is left to match", "ab\tcd", "\\t", PatternCase::Smart, 0, 0},
-        {"a control character is a blank", "one\x01two", "one two", PatternCase::Smart, 1, 7},
-        {"bit 7 cleared by the filter", "d\xE1t\xE1 end", "^data", PatternCase::Smart, 1, 4},
-        {"a bracket class", "id 4711 ok", "[0-9]{3,}", PatternCase::Smart, 4, 4},
+        {"small letters match any case", "xx NEEDLE yy", "needle", LetterCase::Smart, 4, 6},
+        {"a capital makes case count", "xx needle yy", "Needle", LetterCase::Smart, 0, 0},
+        {"a capital finds itself", "needle Needle", "Needle", LetterCase::Smart, 8, 6},
+        {"an escape's letter is no capital", "XX NEEDLE", "\\W+NEE", LetterCase::Smart, 3, 4},
+        {"-I ignores case whatever the pattern", "xx needle", "NeEdLe", LetterCase::Ignore, 4, 6},
+        {"a match as long as it runs", "a neeeedle b", "ne+dle", LetterCase::Smart, 3, 8},
+        {"alternatives", "one two three", "thr|tw", LetterCase::Smart, 5, 2},
+        {"the whole line", "whole line here", "^w.*$", LetterCase::Smart, 1, 15},
+        {"a tab's blanks", "ab\tcd", "b {6}c", LetterCase::Smart, 2, 8},
+        {"no tab is left to match", "ab\tcd", "\\t", LetterCase::Smart, 0, 0},
+        {"a control character is a blank", "one\x01two", "one two", LetterCase::Smart, 1, 7},
+        {"bit 7 cleared by the filter", "d\xE1t\xE1 end", "^data", LetterCase::Smart, 1, 4},
+        {"a bracket class", "id 4711 ok", "[0-9]{3,}", LetterCase::Smart, 4, 4},
     };
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(c.what);
         pc.host.shots.clear();
         dir.Write("CASE.TXT", LinesWith(10, {{3, c.line}}));
-        SetPatternCase(M(), c.rule);
+        SetLetterCase(M(), c.rule);
         Show("CASE.TXT");
         if (c.column == 0) Press(LetterA);  // the key that takes the not-found box down
         const PatternOutcome outcome = Find(c.pattern);
@@ -332,6 +333,65 @@ TEST_F(PatternSearchTest, APatternThatDoesNotCompileIsShownInTheLibrarysWordsAnd
         EXPECT_EQ(FirstDifference(Cells::Of(M()), before), "");
         EXPECT_EQ(TopLine(), 1);
     }
+}
+
+}  // namespace
+}  // namespace orvante::testing
+
+namespace orvante::testing {
+namespace {
+
+// ---- The keys of a pager start ----
+
+class PatternKeysTest : public SearchTest {
+protected:
+    void Typed(char c) { Press(Keystroke{static_cast<uint8_t>(c), 0}); }
+};
+
+TEST_F(PatternKeysTest, SlashAndQuestionMarkSearchAndNAndNGoOnInAPagerStart) {
+    dir.Write("KEYS.TXT", LinesWith(100, {{25, "code 4711 here"}, {45, "and code 815"}}));
+    SetPagerKeys(M(), true);
+    Typed('/');
+    Type("code [0-9]+");
+    Press(Enter);
+    Open("KEYS.TXT");
+    EXPECT_EQ(TopLine(), 24);
+    EXPECT_EQ(PaintedRuns(), Highlight(2, 1, 9));
+
+    struct Step {
+        std::vector<Keystroke> keys;
+        int64_t top;
+        Painted highlight;
+    };
+    const Keystroke n{'n', 0}, shiftN{'N', 0}, question{'?', 0};
+    const std::vector<Step> steps = {
+        {{n}, 44, {2, 5, 8, 112}},
+        {{shiftN}, 24, {2, 1, 9, 112}},
+        // ? from the line above the top one, Up recalling the pattern:
+        // round the start to the last match.
+        {{question, Up, Enter}, 44, {2, 5, 8, 112}},
+        {{n}, 24, {2, 1, 9, 112}},  // n goes on backward
+    };
+    for (const Step& step : steps) {
+        for (const Keystroke k : step.keys)
+            Press(k);
+        Resume();
+        EXPECT_EQ(TopLine(), step.top);
+        EXPECT_EQ(PaintedRuns(), std::vector<Painted>{step.highlight});
+    }
+}
+
+TEST_F(PatternKeysTest, TheBareStartsViewerAnswersNoneOfThem) {
+    dir.Write("BARE.TXT", LinesWith(100, {{25, "code 4711 here"}}));
+    SetPagerKeys(M(), false);
+    for (const char c : std::string("/code?n"))
+        Typed(c);
+    Press(Enter);
+    Typed('N');
+    Open("BARE.TXT");
+    EXPECT_EQ(TopLine(), 1);
+    EXPECT_EQ(PaintedRuns(), std::vector<Painted>{});
+    EXPECT_EQ(PatternSearchStateOf(M()).LastPattern, "");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(Pattern, EveryMatchedLineHoldsTheRequiredText) {
         PatternError error;
         // A capital-free pattern matches without regard to case: the text it
         // requires is upper-cased for the sieve, so compare upper-cased.
-        const auto pattern = Pattern::Compile(text, PatternCase::Smart, FileText::Bytes, error);
+        const auto pattern = Pattern::Compile(text, LetterCase::Smart, FileText::Bytes, error);
         ASSERT_NE(pattern, nullptr) << text << ": " << error.message;
         const std::string& required = pattern->RequiredText();
         int matched = 0;
@@ -99,7 +99,7 @@ TEST(Pattern, EveryMatchedLineHoldsTheRequiredText) {
 
 TEST(Pattern, TheMatchesOfALineAreWalkedFromItsStart) {
     PatternError error;
-    const auto pattern = Pattern::Compile("x*", PatternCase::Smart, FileText::Bytes, error);
+    const auto pattern = Pattern::Compile("x*", LetterCase::Smart, FileText::Bytes, error);
     ASSERT_NE(pattern, nullptr);
     // Nothing at 0, xx at 1, nothing at 3 and at the end.
     const std::string line = "axxb";
@@ -120,15 +120,15 @@ TEST(Pattern, TheMatchesOfALineAreWalkedFromItsStart) {
 TEST(Pattern, AccentedLettersFoldOnlyInAUtf8File) {
     PatternError error;
     // é (130) and É (144) in the code page.
-    const auto utf8 = Pattern::Compile("caf\x82", PatternCase::Smart, FileText::Utf8, error);
-    const auto bytes = Pattern::Compile("caf\x82", PatternCase::Smart, FileText::Bytes, error);
+    const auto utf8 = Pattern::Compile("caf\x82", LetterCase::Smart, FileText::Utf8, error);
+    const auto bytes = Pattern::Compile("caf\x82", LetterCase::Smart, FileText::Bytes, error);
     ASSERT_NE(utf8, nullptr);
     ASSERT_NE(bytes, nullptr);
     EXPECT_TRUE(utf8->FindFrom("CAF\x90", 0));
     EXPECT_TRUE(utf8->FindFrom("Caf\x82", 0));
     EXPECT_FALSE(bytes->FindFrom("CAF\x90", 0));
     EXPECT_TRUE(bytes->FindFrom("CAF\x82", 0));
-    const auto capital = Pattern::Compile("\x90", PatternCase::Smart, FileText::Utf8, error);
+    const auto capital = Pattern::Compile("\x90", LetterCase::Smart, FileText::Utf8, error);
     ASSERT_NE(capital, nullptr);
     EXPECT_FALSE(capital->IgnoresCase());
     EXPECT_FALSE(capital->FindFrom("\x82", 0));
@@ -136,7 +136,7 @@ TEST(Pattern, AccentedLettersFoldOnlyInAUtf8File) {
 
 TEST(Pattern, APatternThatDoesNotCompileSaysWhyAndWhere) {
     PatternError error;
-    EXPECT_EQ(Pattern::Compile("ab(c", PatternCase::Smart, FileText::Bytes, error), nullptr);
+    EXPECT_EQ(Pattern::Compile("ab(c", LetterCase::Smart, FileText::Bytes, error), nullptr);
     EXPECT_EQ(error.message, "missing closing parenthesis");
     EXPECT_EQ(error.offset, 4u);
 }
