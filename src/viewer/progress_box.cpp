@@ -8,6 +8,7 @@
 #include "screen/console.h"
 #include "screen/output_primitives.h"
 #include "screen/region_save.h"
+#include "viewer/viewer_state.h"
 
 namespace orvante {
 
@@ -29,6 +30,7 @@ constexpr int16_t kBoxAttr = 112;   // black on white
 constexpr int16_t kShadowAttr = 8;  // dark grey on black
 constexpr int16_t kDoubleLine = 2;
 constexpr uint8_t kEscape = 27;
+constexpr uint8_t kCtrlC = 3;
 
 }  // namespace
 
@@ -66,11 +68,15 @@ void ProgressBox::Update(int64_t done) {
 }
 
 // Escape waiting first in the keyboard buffer, for work that may be
-// stopped: taken, so that the viewer sees no Escape of its own.
+// stopped: taken, so that the viewer sees no Escape of its own. In a pager
+// start Ctrl+C stops it too, as pager users press it to stop a long wait.
 bool ProgressBox::EscapeTaken() {
     if (!stoppable_) return false;
     const std::optional<Keystroke> key = pc_.Keyboard().Peek();
-    if (!key || key->character != kEscape) return false;
+    if (!key) return false;
+    const bool stops =
+        key->character == kEscape || (key->character == kCtrlC && Viewer(pc_).Pager.Keys);
+    if (!stops) return false;
     pc_.Keyboard().Read();
     stopped_ = true;
     return true;

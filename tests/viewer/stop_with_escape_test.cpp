@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/scan_codes.h"
 #include "search_test_support.h"
+#include "viewer/pager_keys.h"
 #include "viewer/segment_indexer.h"
 #include "viewer/tail_paging.h"
 
@@ -34,12 +36,12 @@ protected:
         };
         pc.host.microsPerLook = kMicrosPerLook;
     }
-    // The keys typed before the viewer starts, Escape 1.5 s in, then the
-    // Escape that leaves the viewer.
-    void RunWithEscape(std::initializer_list<Keystroke> keys) {
+    // The keys typed before the viewer starts, Escape (or the key given)
+    // 1.5 s in, then the Escape that leaves the viewer.
+    void RunWithEscape(std::initializer_list<Keystroke> keys, Keystroke stop = keys::Escape) {
         for (const Keystroke k : keys)
             pc.host.KeyAt(0, k);
-        pc.host.KeyAt(kEscapeAt, keys::Escape);
+        pc.host.KeyAt(kEscapeAt, stop);
         Open("BIG.TXT");
         pc.host.microsPerLook = 0;
     }
@@ -100,6 +102,29 @@ TEST_P(StopWithEscape, ASearchStopsWithoutSayingItFoundNothing) {
     Search("line 300000");
     Resume();
     EXPECT_EQ(Row(2), "Line 300000");
+}
+
+// In a pager start Ctrl+C stops the work as Escape does; in the bare
+// program's viewer the box leaves it to the viewer, which has no use for it,
+// and End goes on to the last page.
+TEST_P(StopWithEscape, CtrlCStopsEndInAPagerStart) {
+    constexpr Keystroke kCtrlC{3, scan::kLetterC};
+    SetTailSizes(M(), 0, 16);
+    SetPagerKeys(M(), true);
+    RunWithEscape({keys::End}, kCtrlC);
+    ASSERT_TRUE(boxSeen);
+    EXPECT_LE(lastBoxAt, kEscapeAt + 2 * kMicrosPerLook);
+    EXPECT_EQ(Row(1), "Line 1");
+    EXPECT_LT(foundAtStop, kLines);
+}
+
+TEST_P(StopWithEscape, CtrlCLeavesEndToFinishInTheBareProgram) {
+    constexpr Keystroke kCtrlC{3, scan::kLetterC};
+    SetTailSizes(M(), 0, 16);
+    RunWithEscape({keys::End}, kCtrlC);
+    ASSERT_TRUE(boxSeen);
+    EXPECT_GT(lastBoxAt, kEscapeAt + 2 * kMicrosPerLook);
+    EXPECT_EQ(Row(height), "Line " + std::to_string(kLines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, StopWithEscape, ::testing::Values(0, 3),
