@@ -74,21 +74,25 @@ private:
 
 enum class Ended : uint8_t { Found, NotFound, Stopped };
 
-// The lines the side processors point a forward search at, matched as the
-// search loop matches them.
+// The lines the side processors point a search at, matched as the search
+// loop matches them: forward the first match in the line, backward the last.
 class PointedLines final : public SearchedLines {
 public:
     PointedLines(ViewerState& v, const Pattern& pattern, PatternScan& scan,
-                 PatternProgress& progress, const bool& wrapped, Found& found)
+                 PatternProgress& progress, const bool& wrapped, Found& found,
+                 SearchDirection direction = SearchDirection::Forward)
         : v_(v),
           pattern_(pattern),
           scan_(scan),
           progress_(progress),
           wrapped_(wrapped),
-          found_(found) {}
+          found_(found),
+          forward_(direction == SearchDirection::Forward) {}
 
     bool Holds(int64_t line) override {
-        const auto match = pattern_.FindFrom(scan_.ShownText(line), 0);
+        const std::string_view text = scan_.ShownText(line);
+        const auto match =
+            forward_ ? pattern_.FindFrom(text, 0) : pattern_.FindLastBefore(text, text.size() + 1);
         if (!match) return false;
         found_ = {line, *match};
         return true;
@@ -103,6 +107,39 @@ private:
     PatternProgress& progress_;
     const bool& wrapped_;
     Found& found_;
+    bool forward_;
+};
+
+// The side processors' part of a backward search through one scan, when
+// its pattern holds a text for the sieve and many lines lie behind.
+class BackOnSideProcessors {
+public:
+    BackOnSideProcessors(Machine& pc, ViewerState& v, const Pattern& pattern, PatternScan& scan,
+                         PatternProgress& progress, const bool& wrapped, Found& found)
+        : pointed_(v, pattern, scan, progress, wrapped, found, SearchDirection::Backward) {
+        if (scan.Sieve() != nullptr) side_.emplace(pc, v, *scan.Sieve(), pointed_);
+    }
+
+    // From line back to first; false when that ended the search (end says
+    // how), else line is where the search goes on back line by line.
+    bool Search(int64_t& line, int64_t first, Ended& end) {
+        if (!side_) return true;
+        switch (side_->SearchBackward(line, first)) {
+            case SideSearchEnd::Found:
+                end = Ended::Found;
+                return false;
+            case SideSearchEnd::Stopped:
+                end = Ended::Stopped;
+                return false;
+            case SideSearchEnd::Searched:
+                break;
+        }
+        return true;
+    }
+
+private:
+    PointedLines pointed_;
+    std::optional<SideBySideSearch> side_;
 };
 
 // The first match from the point on, through the end of the file and from
@@ -179,7 +216,12 @@ Ended SearchBackward(Machine& pc, ViewerState& v, const Pattern& pattern, Search
             return Ended::Found;
         }
     }
+    Ended end = Ended::NotFound;
+    bool wrapped = false;
+    std::optional<BackOnSideProcessors> side(std::in_place, pc, v, pattern, *scan, progress,
+                                             wrapped, found);
     for (int64_t line = from.line - 1;;) {
+        if (!side->Search(line, 1, end)) return end;
         line = scan->PrevCandidate(line, 1);
         if (!progress.Update(scan->Position(), false)) return Ended::Stopped;
         if (line < 1) break;
@@ -195,7 +237,10 @@ Ended SearchBackward(Machine& pc, ViewerState& v, const Pattern& pattern, Search
         return v.Index.ReadFailed() ? Ended::NotFound : Ended::Stopped;
     scan.emplace(pc, v, pattern);
     const int64_t first = std::max<int64_t>(from.line, 1);
+    wrapped = true;
+    side.emplace(pc, v, pattern, *scan, progress, wrapped, found);
     for (int64_t line = v.Index.IndexedCount();;) {
+        if (!side->Search(line, first, end)) return end;
         line = scan->PrevCandidate(line, first);
         if (!progress.Update(scan->Position(), true)) return Ended::Stopped;
         if (line < first) break;

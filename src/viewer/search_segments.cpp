@@ -115,6 +115,62 @@ private:
     SideSearchEnd end_ = SideSearchEnd::Searched;
 };
 
+// The segments' places taken from the last segment back to the first, each
+// from its last place on, as the lines they point at. The lines after line_
+// have been looked at (or hold no place).
+class BackwardPlaceJoin {
+public:
+    BackwardPlaceJoin(const FileIndex& index, SearchedLines& lines, int64_t line, int64_t first)
+        : index_(index), lines_(lines), line_(line), first_(first) {}
+
+    // False ends the run: the text found, Escape, or a crowded segment,
+    // whose lines are looked at one by one from its end back.
+    bool Take(const SearchPlaces& places, int64_t start, int64_t end) {
+        if (places.CrowdedAt() < end) {
+            HandOver(end);
+            return false;
+        }
+        for (auto place = places.Places().rbegin(); place != places.Places().rend(); ++place) {
+            const int64_t j = LineOf(start + *place);
+            if (j > line_) continue;  // in a line looked at
+            if (lines_.Holds(j)) {
+                line_ = j;
+                end_ = SideSearchEnd::Found;
+                return false;
+            }
+            line_ = j - 1;
+        }
+        if (!lines_.GoOn(LineOf(start))) {
+            end_ = SideSearchEnd::Stopped;
+            return false;
+        }
+        return true;
+    }
+
+    // From the segment that ends at offset end back, the lines are searched
+    // one by one.
+    void HandOver(int64_t end) { handedOver_ = end; }
+    int64_t HandedOver() const { return handedOver_; }
+    SideSearchEnd End() const { return end_; }
+    int64_t Line() const { return line_; }
+
+    // Where the search goes on back line by line once the run is over.
+    int64_t LineAfter(bool tookAll) const {
+        if (handedOver_ >= 0) return std::min(line_, LineOf(handedOver_ - 1));
+        return tookAll ? first_ - 1 : line_;
+    }
+
+private:
+    int64_t LineOf(int64_t at) const { return index_.LastLineStartingBy(at, first_); }
+
+    const FileIndex& index_;
+    SearchedLines& lines_;
+    int64_t line_;
+    int64_t first_;
+    int64_t handedOver_ = -1;
+    SideSearchEnd end_ = SideSearchEnd::Searched;
+};
+
 // The places in the bytes from offset from to offset to (or the file's
 // end), read a block at a time into room; false when a read fails. A hole
 // is passed unread: its zeros hold no place, and part any run.
@@ -251,6 +307,69 @@ SideSearchEnd SideBySideSearch::SearchIndexed(int64_t& line, int64_t last) {
     }
     if (join.HandedOver() >= 0) lineByLineTo_ = join.HandedOver() + segment;
     line = join.LineAfter(finished && toLast ? std::optional<int64_t>(last) : std::nullopt);
+    return SideSearchEnd::Searched;
+}
+
+SideSearchEnd SideBySideSearch::SearchBackward(int64_t& line, int64_t first) {
+    if (pc_.Processors().Workers() == 0 || sieve_.RunLength() == 0) return SideSearchEnd::Searched;
+    const FileIndex& index = v_.Index;
+    if (line < first || first < 1 || !index.Known(line + 1)) return SideSearchEnd::Searched;
+    const int64_t from = index.Offset(first);
+    const int64_t to = index.Offset(line + 1);
+    const int64_t segment = SegmentBytes(pc_);
+    if (to - from < kFewestSegments * segment) return SideSearchEnd::Searched;
+    if (lineByLineFrom_ >= 0 && to > lineByLineFrom_ - segment) return SideSearchEnd::Searched;
+    const std::optional<DosFileSystem::SideReader> reader =
+        pc_.Files().SideReaderFor(static_cast<uint16_t>(v_.Handle));
+    if (!reader) return SideSearchEnd::Searched;
+    // A hole among the lines is left to the line by line search, which
+    // passes it unread.
+    const FileData data = reader->DataFrom(from);
+    if (data.from > from || data.to < to) return SideSearchEnd::Searched;
+    const int64_t count = (to - from + segment - 1) / segment;
+    // Segment k lies from endOf(k + 1) to endOf(k), counted back from the end.
+    const auto endOf = [&](int64_t k) { return std::max(to - k * segment, from); };
+
+    const int workers = pc_.Processors().Workers();
+    const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
+    const SearchPlaces none(sieve_, v_.SequencesSeen);
+    std::vector<SearchPlaces> places(static_cast<size_t>(ahead), none);
+    std::vector<char> failed(static_cast<size_t>(ahead), 0);
+    std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers) + 1);
+    SegmentCount& counted = SegmentCountOf(pc_);
+    counted = {count, 0, 0};
+    std::atomic<int64_t> scanned{0};
+    BackwardPlaceJoin join(index, lines_, line, first);
+
+    const bool finished = pc_.Processors().RunInOrder(
+        count, ahead,
+        [&](int64_t k, int worker) {
+            scanned.fetch_add(1, std::memory_order_relaxed);
+            const auto slot = static_cast<size_t>(k % ahead);
+            SearchPlaces& found = places[slot];
+            found.Start(endOf(k + 1), endOf(k));
+            failed[slot] = !ReadPlaces(*reader, found, endOf(k + 1),
+                                       endOf(k) + static_cast<int64_t>(found.Overlap()),
+                                       rooms[static_cast<size_t>(worker)]);
+            found.Finish();
+        },
+        [&](int64_t k) {
+            pc_.NoteWork();
+            const auto slot = static_cast<size_t>(k % ahead);
+            if (failed[slot] != 0) {
+                join.HandOver(endOf(k));
+                return false;
+            }
+            ++counted.joined;
+            return join.Take(places[slot], endOf(k + 1), endOf(k));
+        });
+    counted.scanned = scanned.load();
+    if (join.End() != SideSearchEnd::Searched) {
+        line = join.Line();
+        return join.End();
+    }
+    if (join.HandedOver() >= 0) lineByLineFrom_ = join.HandedOver();
+    line = join.LineAfter(finished);
     return SideSearchEnd::Searched;
 }
 

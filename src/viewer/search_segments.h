@@ -46,6 +46,13 @@ public:
     // there: too few bytes ahead, no processor to spare, a file they cannot
     // read). Stopped: Escape.
     SideSearchEnd Search(int64_t& line, int64_t last);
+    // Backward, from line back to first, over indexed lines: the segments
+    // taken from line's end towards first's start, each segment's places
+    // from its last on, so that the last line in the file's order that
+    // holds the text wins. Searched: the lines after line (up to where it
+    // began) cannot hold it, and the search goes on back from line, line by
+    // line (first - 1 when every line was looked at).
+    SideSearchEnd SearchBackward(int64_t& line, int64_t first);
 
 private:
     SideSearchEnd SearchIndexed(int64_t& line, int64_t last);
@@ -58,6 +65,8 @@ private:
     // Where a segment was crowded with places, or could not be read: the
     // lines up to a segment past it are searched line by line.
     int64_t lineByLineTo_ = -1;
+    // The same going backward: the lines down to a segment before it.
+    int64_t lineByLineFrom_ = -1;
 };
 
 }  // namespace orvante

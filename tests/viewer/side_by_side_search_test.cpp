@@ -17,6 +17,8 @@
 #include "screen/console.h"
 #include "viewer/file_index.h"
 #include "viewer/paging.h"
+#include "viewer/pattern_search.h"
+#include "viewer/pattern_search_state.h"
 #include "viewer/search.h"
 #include "viewer/search_state.h"
 #include "viewer/segment_indexer.h"
@@ -278,6 +280,35 @@ TEST(SideBySideSearch, AMatchFoundEarlyStopsTheSegmentsAfterIt) {
             EXPECT_EQ(nowhere.segments.joined, nowhere.segments.cut);
         }
     }
+}
+
+// A pattern searched backward goes round to the file's end and takes the
+// segments from there back: a match near the end is found in the first few,
+// the segments before it never scanned; the last of two matches wins.
+TEST(SideBySideSearch, BackwardTheLastMatchWinsAndStopsTheSegmentsBeforeIt) {
+    std::string bytes;
+    for (int k = 1; k <= 30000; ++k)
+        bytes +=
+            (k == 29000 || k == 29500 ? std::string("Line needle") : "Line " + std::to_string(k)) +
+            "\r\n";
+    ViewedFile file(bytes);
+    Machine& pc = file.M();
+    ViewerState& v = file.V();
+    pc.Processors().SetWorkers(3);
+    SetSegmentSizes(pc, 4096, 2048);
+    ASSERT_TRUE(OpenAndReadFirstPage(pc, v, file.Name()));
+    v.Index.IndexToEnd(pc, v);
+    int16_t attr = 0x1E;
+    ASSERT_EQ(SearchPattern(pc, v, attr, "ne+dle", SearchDirection::Backward),
+              PatternOutcome::Found);
+    EXPECT_EQ(PatternSearchStateOf(pc).MatchLine, 29500);
+    const SegmentCount segments = LastSegmentCount(pc);
+    EXPECT_GE(segments.cut, 64);
+    EXPECT_LE(segments.joined, 3);
+    EXPECT_LT(segments.scanned, segments.cut / 4);
+    // n again, in the search's own direction: the match before it.
+    ASSERT_EQ(RepeatPatternSearch(pc, v, attr, false), PatternOutcome::Found);
+    EXPECT_EQ(PatternSearchStateOf(pc).MatchLine, 29000);
 }
 
 }  // namespace
