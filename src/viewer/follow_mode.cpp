@@ -141,8 +141,11 @@ bool IsFollowing(Machine& pc) {
 bool FollowTextEnd(Machine& pc, ViewerState& v) {
     FollowState& f = StateOf(pc);
     if (v.Handle == -1) return false;
-    if (!f.following && !(f.endKey && ArrivalOf(pc, v.Handle) == TextArrival::Arriving))
-        return false;
+    // End on arriving text follows it while it comes, and once more after
+    // it has all come, for what came since the last look.
+    const TextArrival arrival = ArrivalOf(pc, v.Handle);
+    const bool afterArriving = f.endKey && arrival != TextArrival::Whole;
+    if (!f.following && !afterArriving) return false;
     const uint64_t now = pc.GetHost().NowMicros();
     if (now < f.nextLook) {
         pc.WakeBy(f.nextLook);
@@ -174,6 +177,7 @@ bool FollowTextEnd(Machine& pc, ViewerState& v) {
         GoEnd(pc, v);
         changed = true;
     }
+    if (afterArriving && arrival != TextArrival::Arriving) f.endKey = false;  // all in view
     // Escape stopped End on its way to a new end far off: the window stays,
     // and following stops with it.
     if (f.following && !ShowsLastLine(v)) Stop(pc, v, f);

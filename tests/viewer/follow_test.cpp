@@ -439,6 +439,15 @@ public:
     void ProduceAt(uint64_t micros, std::string bytes) {
         pc_.host.ActionAt(micros, [this, bytes] { Produce(bytes); });
     }
+    // The last bytes, and the producer gone: the stream has all come.
+    void FinishAt(uint64_t micros, std::string bytes) {
+        pc_.host.ActionAt(micros, [this, bytes] {
+            Produce(bytes);
+            ::close(producer_);
+            producer_ = -1;
+            spool_->WaitForEnd();
+        });
+    }
     const Seen& LookAt(uint64_t micros) {
         Seen& seen = seen_.emplace_back();
         pc_.host.ActionAt(micros, [this, &seen] { seen = LookNow(pc_.machine); });
@@ -499,6 +508,20 @@ TEST(Follow, EndOnAStreamFollowsItWithoutANote) {
     EXPECT_EQ(grown.rows, Rows("Line", 33, 50));
     EXPECT_FALSE(Shows(grown.bottom, "Waiting")) << grown.bottom;
     EXPECT_EQ(away.rows, Rows("Line", 32, 49));
+}
+
+// The producer writes its last lines and ends between two looks: the window
+// End put at the end still shows the text's very end.
+TEST(Follow, EndOnAStreamShowsItsLastLinesWhenItEndsBetweenTwoLooks) {
+    ProducedStream stream;
+    stream.Produce(Lines("Line", 1, 30));
+    stream.KeyAt(500 * kMilli, End);
+    stream.FinishAt(kSecond, Lines("Line", 31, 50));
+    const Seen& ended = stream.LookAt(kSecond + 100 * kMilli);
+    stream.Run(2 * kSecond, false);
+
+    ASSERT_TRUE(ended.looked);
+    EXPECT_EQ(ended.rows, Rows("Line", 33, 50));
 }
 
 }  // namespace
