@@ -67,11 +67,15 @@ void Stop(Machine& pc, ViewerState& v, FollowState& f) {
 }
 
 // The window to the end of the text when the text changed since the viewer
-// last looked; false when it did not.
-bool ShowNewEnd(Machine& pc, ViewerState& v) {
+// last looked; false when it did not. toWholeEnd: also when End stopped
+// short of the end the viewer knows (text that grew on while End indexed
+// it), unless the window is on the tail, which is at that end.
+bool ShowNewEnd(Machine& pc, ViewerState& v, bool toWholeEnd) {
     const int64_t size = KnownFileSize(pc, v.Handle);
     const int64_t writes = KnownFileWrites(pc, v.Handle);
-    if (size < 0 || writes < 0 || (size == v.FileBytes && writes == v.FileWrites)) return false;
+    const bool behind = toWholeEnd && v.Index.IndexComplete() == 0 && !v.Tail.Shown();
+    if (size < 0 || writes < 0 || (size == v.FileBytes && writes == v.FileWrites && !behind))
+        return false;
     FollowFileSize(pc, v);
     GoEnd(pc, v);
     return true;
@@ -170,7 +174,7 @@ bool FollowTextEnd(Machine& pc, ViewerState& v) {
     // A note of the moment took the border (a number typed, "file 2 of 3")
     // and went: following says so again.
     if (f.following && v.BorderNote.empty()) ShowNote(pc, v, f);
-    changed = ShowNewEnd(pc, v) || changed;
+    changed = ShowNewEnd(pc, v, afterArriving) || changed;
     // A window laid out again for a new size keeps its top line: it goes
     // back to the end.
     if (f.following && !changed && !ShowsLastLine(v)) {

@@ -454,6 +454,7 @@ public:
         return seen;
     }
     void KeyAt(uint64_t micros, Keystroke key) { pc_.host.KeyAt(micros, key); }
+    Machine& M() { return pc_.machine; }
     void Run(uint64_t escapeAt, bool follow) {
         pc_.host.KeyAt(escapeAt, Escape);
         if (follow) FollowWhenOpened(pc_.machine, false);
@@ -522,6 +523,21 @@ TEST(Follow, EndOnAStreamShowsItsLastLinesWhenItEndsBetweenTwoLooks) {
 
     ASSERT_TRUE(ended.looked);
     EXPECT_EQ(ended.rows, Rows("Line", 33, 50));
+}
+
+// The same when the text that came last is more than End indexes before it
+// shows a page: the last page is found from the end.
+TEST(Follow, EndOnAStreamShowsItsLastLinesWhenMuchComesAtTheEnd) {
+    ProducedStream stream;
+    SetTailSizes(stream.M(), 1000, 4096);
+    stream.Produce(Lines("Line", 1, 30));
+    stream.KeyAt(500 * kMilli, End);
+    stream.FinishAt(kSecond, Lines("Line", 31, 3000));
+    const Seen& ended = stream.LookAt(kSecond + 100 * kMilli);
+    stream.Run(2 * kSecond, false);
+
+    ASSERT_TRUE(ended.looked);
+    EXPECT_EQ(ended.rows, Rows("Line", 2983, 3000));
 }
 
 }  // namespace
