@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dosfile/line_reader.h"
+#include "platform/machine.h"
 #include "platform/utf8.h"
 #include "viewer/line_preparation.h"
 #include "viewer/match_view.h"
@@ -44,15 +45,22 @@ struct Found {
 class PatternProgress {
 public:
     PatternProgress(Machine& pc, ViewerState& v, int64_t startLine, SearchDirection direction)
-        : size_(FileSize(pc, v.Handle)),
+        : pc_(pc),
+          size_(FileSize(pc, v.Handle)),
           from_(v.Index.Known(startLine) ? v.Index.Offset(startLine) : 0),
           forward_(direction == SearchDirection::Forward),
           box_(pc, size_, "Searching...", ProgressBox::Stoppable::Yes) {}
 
-    // False when Escape stopped the search. Looked at once a block: the
-    // clock looked at twice with nothing between is taken for a wait.
+    // False when Escape stopped the search. Looked at once a block, and
+    // every so many lines matched in one (a pattern that backtracks can take
+    // long over each line); the lines matched are work, so that the clock
+    // looked at again is not taken for a wait.
     bool Update(int64_t position, bool wrapped) {
-        if (position == lastPosition_ && wrapped == lastWrapped_) return !box_.Stopped();
+        if (position == lastPosition_ && wrapped == lastWrapped_ &&
+            ++linesSinceLook_ < kLinesPerLook)
+            return !box_.Stopped();
+        if (position == lastPosition_) pc_.NoteWork();
+        linesSinceLook_ = 0;
         lastPosition_ = position;
         lastWrapped_ = wrapped;
         const int64_t toEnd = forward_ ? position - from_ : from_ - position;
@@ -64,12 +72,16 @@ public:
     ProgressBox& Box() { return box_; }
 
 private:
+    static constexpr int kLinesPerLook = 256;
+
+    Machine& pc_;
     int64_t size_;
     int64_t from_;
     bool forward_;
     ProgressBox box_;
     int64_t lastPosition_ = -1;
     bool lastWrapped_ = false;
+    int linesSinceLook_ = 0;
 };
 
 enum class Ended : uint8_t { Found, NotFound, Stopped };

@@ -267,6 +267,22 @@ TEST_F(PatternSearchTest, APatternFoundNowhereSaysSoAsF3DoesAndLeavesTheWindow) 
     }
 }
 
+TEST_F(PatternSearchTest, EscapeStopsASearchThatTakesLongOverEachLineOfOneBlock) {
+    // Lines a backtracking pattern takes long over, all in one block: the
+    // keyboard is looked at between them, not only once a block.
+    std::string text;
+    for (int k = 0; k < 5000; ++k)
+        text += std::string(20, 'a') + "c\r\n";
+    dir.Write("SLOW.TXT", text);
+    Show("SLOW.TXT");
+    const Cells before = Cells::Of(M());
+    pc.host.microsPerLook = 100000;  // the clock runs as during real work
+    pc.host.KeyAt(0, Escape);
+    EXPECT_EQ(Find("(a|aa)+$"), PatternOutcome::Stopped);
+    EXPECT_EQ(FirstDifference(Cells::Of(M()), before), "");
+    EXPECT_EQ(TopLine(), 1);
+}
+
 // ---- The dialog and the error box ----
 
 TEST_F(PatternSearchTest, TheDialogHasItsOwnTitleAndUpRecallsTheLastPattern) {
