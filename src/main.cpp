@@ -3,6 +3,7 @@
 // line on standard error before the terminal is touched.
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -49,15 +50,17 @@ int Refuse(const std::string& message) {
     return 1;
 }
 
-// What the program is started on: nothing (the splash and the menu), a file
-// named on the command line, or its standard input ("-", or no name while
-// standard input is not a terminal).
+// What the program is started on: nothing (the splash and the menu), the
+// files named on the command line ("-" among them for standard input), or
+// its standard input alone (no name while it is not a terminal).
 enum class Start { Menu, File, StandardInput };
+
+const std::string kStandardInputArgument = "-";
 
 // Standard output is not a terminal: the input is copied there, as a pager
 // does, a compressed file decoded; standard input goes through as it is.
-int CopyInput(Start start, const std::string& file) {
-    if (start == Start::StandardInput) return CopyThrough(STDIN_FILENO, "standard input", false);
+int CopyInput(const std::string& file) {
+    if (file == kStandardInputArgument) return CopyThrough(STDIN_FILENO, "standard input", false);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return Refuse(file + ": " + std::strerror(errno));
     const int code = CopyThrough(fd, file, true);
@@ -68,12 +71,12 @@ int CopyInput(Start start, const std::string& file) {
 // -F: a text that fits in one window is written to the terminal as it is
 // and the program ends without taking the screen. Nothing when it does not
 // fit (or cannot be read whole): the viewer shows it.
-std::optional<int> WriteIfOneScreen(Start start, const std::optional<HostFile>& file,
-                                    const Spool* spool) {
+// file is nullopt for standard input, spooled or read in place.
+std::optional<int> WriteIfOneScreen(const std::optional<HostFile>& file, const Spool* spool) {
     std::optional<std::string> text;
-    if (spool != nullptr) {
+    if (!file && spool != nullptr) {
         text = StreamAsOneScreen(*spool);
-    } else if (start == Start::StandardInput) {
+    } else if (!file) {
         text = FileAsOneScreen(STDIN_FILENO);
     } else {
         const std::string path = file->folder + "/" + file->name;
@@ -88,6 +91,16 @@ std::optional<int> WriteIfOneScreen(Start start, const std::optional<HostFile>& 
         return 0;
     std::fprintf(stderr, "orvante: standard output: %s\n", std::strerror(out.Error()));
     return 1;
+}
+
+// Each of the texts in turn, as cat does: one that fails is said and the
+// others still go through.
+int CopyInputs(const std::vector<std::string>& files) {
+    int code = 0;
+    for (const std::string& file : files) {
+        if (const int failed = CopyInput(file); failed != 0) code = failed;
+    }
+    return code;
 }
 
 }  // namespace
@@ -114,25 +127,35 @@ int main(int argc, char** argv) {
     }
 
     const StandardInput input = KindOfStandardInput();
-    Start start = Start::Menu;
-    if (arguments.file == "-") {
+    std::vector<std::string> texts = arguments.files;
+    Start start = Start::File;
+    if (texts.empty()) {
+        start = Start::Menu;
+        if (input == StandardInput::RegularFile || input == StandardInput::Stream) {
+            start = Start::StandardInput;
+            texts.push_back(kStandardInputArgument);
+        }
+    }
+    const bool readsStandardInput =
+        std::find(texts.begin(), texts.end(), kStandardInputArgument) != texts.end();
+    if (start == Start::File && readsStandardInput) {
         if (input == StandardInput::Terminal) return Refuse("-: standard input is the terminal");
         if (input == StandardInput::Closed) return Refuse("-: standard input is not open");
-        start = Start::StandardInput;
-    } else if (arguments.file) {
-        start = Start::File;
-    } else if (input == StandardInput::RegularFile || input == StandardInput::Stream) {
-        start = Start::StandardInput;
     }
 
-    std::optional<HostFile> file;
-    if (start == Start::File) {
-        FileArgument checked = CheckFileArgument(*arguments.file);
-        if (!checked.file) return Refuse(*arguments.file + ": " + checked.error);
-        file = std::move(checked.file);
+    // Every file is looked at before anything is shown; nullopt stands for
+    // standard input.
+    std::vector<std::optional<HostFile>> files;
+    for (const std::string& text : texts) {
+        if (text == kStandardInputArgument) {
+            files.emplace_back();
+            continue;
+        }
+        FileArgument checked = CheckFileArgument(text);
+        if (!checked.file) return Refuse(text + ": " + checked.error);
+        files.push_back(std::move(checked.file));
     }
-    if (start != Start::Menu && !StandardOutputIsTerminal())
-        return CopyInput(start, arguments.file.value_or(""));
+    if (start != Start::Menu && !StandardOutputIsTerminal()) return CopyInputs(texts);
     if (start == Start::Menu && (input != StandardInput::Terminal || !StandardOutputIsTerminal()))
         return Refuse("standard input and output must be a terminal");
     // Standard input is the text (or not a terminal): the keys and the
@@ -167,14 +190,19 @@ int main(int argc, char** argv) {
 
     // The DOS names are settled before the terminal is taken, so that a file
     // DOS cannot name is refused like any other.
-    DosFileNames names;
-    if (file) {
-        names = DosNamesOf(pc.Files(), *file);
+    std::vector<CommandLineFile>& shown = Shell(pc).Files;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!files[i]) {
+            shown.push_back({"", kStandardInputName});
+            continue;
+        }
+        const DosFileNames names = DosNamesOf(pc.Files(), *files[i]);
         if (names.path.size() > kLongestDosPath) {
-            return Refuse(*arguments.file + ": its DOS path " + names.path +
+            return Refuse(texts[i] + ": its DOS path " + names.path +
                           " is longer than DOS allows (" + std::to_string(kLongestDosPath) +
                           " characters)");
         }
+        shown.push_back({names.path, names.name});
     }
     Shell(pc).ClassicScreen = arguments.classic;
     Shell(pc).FollowAtStart = arguments.pager.follow;
@@ -183,7 +211,7 @@ int main(int argc, char** argv) {
     if (arguments.pager.start == StartPlace::Match)
         Shell(pc).SearchAtStart = arguments.pager.startPattern;
     std::shared_ptr<Spool> spool;
-    if (start == Start::StandardInput) {
+    if (readsStandardInput) {
         // Kept as it arrives from now on; a file is read where it is.
         try {
             if (input == StandardInput::Stream) {
@@ -200,13 +228,13 @@ int main(int argc, char** argv) {
         } catch (const std::exception& error) {
             return Refuse(std::string("standard input: ") + error.what());
         }
-        names = {"", kStandardInputName};
     }
     for (const std::string& manual : InstalledManuals())
         Shell(pc).ManualElsewhere.push_back(pc.Files().DosPathOf(manual));
 
-    if (start != Start::Menu && arguments.pager.quitIfOneScreen) {
-        if (const std::optional<int> code = WriteIfOneScreen(start, file, spool.get()))
+    // Several texts are never one screen: :n and :p are for them.
+    if (start != Start::Menu && arguments.pager.quitIfOneScreen && files.size() == 1) {
+        if (const std::optional<int> code = WriteIfOneScreen(files.front(), spool.get()))
             return *code;
     }
     try {
@@ -217,7 +245,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         if (start != Start::Menu) {
-            StartUpWithFile(pc, names.path, names.name);
+            StartUpWithFile(pc, shown.front().Path, shown.front().Name);
         } else {
             StartUp(pc);
         }

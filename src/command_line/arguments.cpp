@@ -110,10 +110,8 @@ public:
                 TakeOption(argument);
             } else if (special && argument[0] == '+') {
                 TakeCommand(argument);
-            } else if (parsed_.file) {
-                Fail("one file at a time: '" + argument + "' is a second one");
             } else {
-                parsed_.file = argument;
+                parsed_.files.push_back(argument);
             }
         }
         return parsed_;
@@ -194,7 +192,7 @@ std::string VersionLine() {
 }
 
 std::string UsageLine() {
-    return "usage: orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]";
+    return "usage: orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]...";
 }
 
 std::string HelpText(const std::string& manualPlace) {

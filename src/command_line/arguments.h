@@ -38,12 +38,14 @@ struct PagerOptions {
 };
 
 // What the command line asks for:
-// `orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]`.
+// `orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]...`.
 struct Arguments {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
-    std::optional<std::string> file;  // the file to start in the viewer
-    bool classic = false;             // a start on FILE keeps the 80 x 25 screen
+    // The files to view, in the order given ("-" standard input); the
+    // viewer starts on the first, and :n and :p go from one to the next.
+    std::vector<std::string> files;
+    bool classic = false;  // a start on FILE keeps the 80 x 25 screen
     PagerOptions pager;
     std::string error;  // for UsageError: what is wrong, one line
 };

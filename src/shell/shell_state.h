@@ -7,6 +7,16 @@ namespace orvante {
 
 class Machine;
 
+// A file named on a pager start's command line: its directory (ending in
+// "\") and name as DOS knows them, and where the viewer last left it (top
+// line and left column; 1 and 1 before it was shown).
+struct CommandLineFile {
+    std::string Path;
+    std::string Name;
+    int64_t TopLine = 1;
+    int32_t LeftColumn = 1;
+};
+
 // The shell's module-level state, for the whole run.
 struct ShellState {
     // The saved main menu screen: 2000 cells from element 0 (indices 0 to 2001).
@@ -37,6 +47,10 @@ struct ShellState {
     // The viewer fills the display in a text mode of its size and follows
     // it: from a pager start until Escape leads to the menu.
     bool FollowDisplay = false;
+    // The files of a pager start's command line, in their order (:n and :p
+    // go through them), and which of them was shown last.
+    std::vector<CommandLineFile> Files;
+    size_t FileShown = 0;
 };
 
 ShellState& Shell(Machine& pc);

@@ -15,6 +15,7 @@
 #include "shell/file_not_found.h"
 #include "shell/message_box.h"
 #include "shell/shell_state.h"
+#include "viewer/file_list.h"
 #include "viewer/pager_keys.h"
 #include "viewer/view_file.h"
 #include "viewer/window_resize.h"
@@ -50,11 +51,12 @@ bool FitScreenToDisplay(Machine& pc) {
 
 // The viewing screen, and the viewer's window on it. A window that follows
 // the display is laid out again whenever the display's size changes, and
-// Escape takes the screen back to 80 x 25. When the viewer could not show
-// the file (it cannot be opened, or string space ran low) the window is
-// closed and a message box names the reason.
-void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
-                  std::string_view title) {
+// Escape takes the screen back to 80 x 25 (:n and :p, which go on viewing,
+// keep it). When the viewer could not show the file (it cannot be opened,
+// or string space ran low) the window is closed and a message box names
+// the reason. What the viewer ended with is returned: :n, :p, or Escape.
+FileListStep ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
+                          std::string_view title) {
     ShellState& shell = Shell(pc);
     const bool follow = shell.FollowDisplay;
     if (follow) FitScreenToDisplay(pc);
@@ -78,11 +80,13 @@ void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
         resumed = true;
     }
     SetWindowFollowsDisplay(pc, false);
+    const FileListStep step = TakeFileStep(pc);
     const ToolkitError code = DosErrorCode(pc);
     if (resumed || code != ToolkitError::None) {
         mode = 5;
         ViewFile(pc, fileName, width(), height(), attr, kFilterOn, mode);
     }
+    if (step.step != FileStep::None) return step;
     if (follow) {
         // The menu and every other screen are 80 x 25.
         shell.FollowDisplay = false;
@@ -100,6 +104,25 @@ void ShowInViewer(Machine& pc, std::string& fileName, int16_t barBackground,
         ShowMessageBox(pc, boxTitle, lines);
     }
     SetColor(pc, ColorLightCyan, ColorBlack);
+    return step;
+}
+
+// Which of the command line's files the current file is, from 1; 0 when
+// it is none of them (another was chosen in the menu).
+int NumberOfCurrentFile(const ShellState& shell) {
+    if (shell.FileShown >= shell.Files.size()) return 0;
+    const CommandLineFile& shown = shell.Files[shell.FileShown];
+    std::string name = shell.CurrentFileName;
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (shell.CurrentPath != shown.Path || name != shown.Name) return 0;
+    return static_cast<int>(shell.FileShown) + 1;
+}
+
+// The file list's names are 12 characters, blank padded.
+void MakeCurrent(ShellState& shell, const CommandLineFile& file) {
+    shell.CurrentPath = file.Path;
+    shell.CurrentFileName = file.Name;
+    shell.CurrentFileName.resize(std::max<size_t>(file.Name.size(), 12), ' ');
 }
 
 }  // namespace
@@ -118,17 +141,39 @@ void ShowManual(Machine& pc) {
         }
         manualFileName = *found;
     }
+    SetFileOfList(pc, 0, 0, 1, 1, false);
     ShowInViewer(pc, manualFileName, 1, "{Esc = Exit}             ORVANTE(c) USERS MANUAL");
 }
 
 void ViewSelectedFile(Machine& pc) {
-    const ShellState& shell = Shell(pc);
-    std::string fullFileName = shell.CurrentPath + shell.CurrentFileName;
-    if (FileExists(pc, fullFileName) == FalseValue) {
-        ShowFileNotFound(pc);
-        return;
+    ShellState& shell = Shell(pc);
+    // From the menu the file opens as described; after :n or :p where it
+    // was left, saying which of the files it is.
+    bool stepped = false;
+    for (;;) {
+        std::string fullFileName = shell.CurrentPath + shell.CurrentFileName;
+        if (FileExists(pc, fullFileName) == FalseValue) {
+            ShowFileNotFound(pc);
+            return;
+        }
+        const int number = NumberOfCurrentFile(shell);
+        if (number == 0) {
+            SetFileOfList(pc, 0, 0, 1, 1, false);
+        } else {
+            const CommandLineFile& file = shell.Files[shell.FileShown];
+            SetFileOfList(pc, number, static_cast<int>(shell.Files.size()),
+                          stepped ? file.TopLine : 1, stepped ? file.LeftColumn : 1, stepped);
+        }
+        const FileListStep step = ShowInViewer(pc, fullFileName, ColorRed,
+                                               "{Esc = Exit}            ORVANTE(c) VIEWING SCREEN");
+        if (step.step == FileStep::None || number == 0) return;
+        CommandLineFile& left = shell.Files[shell.FileShown];
+        left.TopLine = step.topLine;
+        left.LeftColumn = step.leftColumn;
+        shell.FileShown = step.step == FileStep::Next ? shell.FileShown + 1 : shell.FileShown - 1;
+        MakeCurrent(shell, shell.Files[shell.FileShown]);
+        stepped = true;
     }
-    ShowInViewer(pc, fullFileName, ColorRed, "{Esc = Exit}            ORVANTE(c) VIEWING SCREEN");
 }
 
 }  // namespace orvante

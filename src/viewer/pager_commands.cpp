@@ -6,6 +6,7 @@
 #include "platform/scan_codes.h"
 #include "screen/console.h"
 #include "viewer/border_note.h"
+#include "viewer/file_list.h"
 #include "viewer/follow_mode.h"
 #include "viewer/help_box.h"
 #include "viewer/paging.h"
@@ -91,24 +92,12 @@ void Follow(PagerCall& call) {
     StartFollowing(call.pc, call.v);
 }
 
-void StepFile(PagerCall& call, FileStep step) {
-    PagerState& p = call.v.Pager;
-    const bool next = step == FileStep::Next;
-    const bool there = p.FileNumber > 0 && (next ? p.FileNumber < p.FileCount : p.FileNumber > 1);
-    if (!there) {
-        ShowBorderNoteFor(call.pc, call.v, next ? "No next file" : "No previous file",
-                          kMomentTicks);
-        return;
-    }
-    p.Step = step;  // the key loop leaves, and its caller opens the file
-}
-
 void NextFile(PagerCall& call) {
-    StepFile(call, FileStep::Next);
+    StepThroughFiles(call.pc, call.v, FileStep::Next);
 }
 
 void PreviousFile(PagerCall& call) {
-    StepFile(call, FileStep::Previous);
+    StepThroughFiles(call.pc, call.v, FileStep::Previous);
 }
 
 }  // namespace

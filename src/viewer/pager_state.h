@@ -24,6 +24,14 @@ struct PagerState {
     int FileNumber = 0;
     int FileCount = 0;
     FileStep Step = FileStep::None;
+    // Where the next window stands once its file is open (line 1, column 1
+    // as described), and whether it says which file it is ("file 2 of 3").
+    int64_t OpenAtLine = 1;
+    int32_t OpenAtColumn = 1;
+    bool AnnounceFile = false;
+    // Where the window stood when :n or :p left it.
+    int64_t LeftAtLine = 1;
+    int32_t LeftAtColumn = 1;
 };
 
 }  // namespace orvante

@@ -5,6 +5,7 @@
 #include "viewer/arriving_text.h"
 #include "viewer/border_note.h"
 #include "viewer/file_changes.h"
+#include "viewer/file_list.h"
 #include "viewer/follow_mode.h"
 #include "viewer/line_preparation.h"
 #include "viewer/pager_keys.h"
@@ -180,6 +181,7 @@ void ViewFile(Machine& pc, std::string& fileName, int16_t width, int16_t height,
         if (mode < 3) DrawFrame(pc, v, attr);
         if (mode < 2) {
             if (!OpenAndReadFirstPage(pc, v, fileName)) return;
+            OpenWhereAsked(pc, v);
             if (FollowIfAsked(pc, v)) UpdateScrollThumbs(pc, v);
             if (SearchIfAsked(pc, v, attr)) UpdateScrollThumbs(pc, v);
         }

@@ -68,7 +68,7 @@ TEST(Arguments, EachSpellingOfAnOptionSetsWhatItStandsFor) {
             const Arguments parsed = Parse(spelling);
             EXPECT_NE(parsed.action, Action::UsageError) << spelling[0] << ": " << parsed.error;
             EXPECT_TRUE(setting.holds(parsed)) << "after " << spelling[0];
-            EXPECT_FALSE(parsed.file);
+            EXPECT_TRUE(parsed.files.empty());
         }
     }
 }
@@ -81,7 +81,7 @@ TEST(Arguments, OptionsThatChangeNothingAreTakenAndLeaveEverythingAsItWas) {
           "--long-prompt", "--LINE-NUMBERS", "--line-numbers", "--tilde"}) {
         const Arguments parsed = Parse({option, "notes.txt"});
         EXPECT_EQ(parsed.action, Action::Run) << option << ": " << parsed.error;
-        EXPECT_EQ(parsed.file, "notes.txt") << option;
+        EXPECT_EQ(parsed.files, std::vector<std::string>{"notes.txt"}) << option;
         EXPECT_FALSE(parsed.classic) << option;
         const PagerOptions& p = parsed.pager;
         EXPECT_TRUE(
@@ -131,7 +131,7 @@ TEST(Arguments, TheVariableComesFirstAndTheCommandLineWins) {
         EXPECT_FALSE(alone.pager.alternateScreen) << environment;
         EXPECT_EQ(alone.pager.patternCase, PatternCase::Ignore) << environment;
         EXPECT_EQ(alone.pager.start, StartPlace::End) << environment;
-        EXPECT_EQ(alone.file, "notes.txt");
+        EXPECT_EQ(alone.files, std::vector<std::string>{"notes.txt"});
 
         const Arguments overruled = Parse({"-i", "-+X", "+3", "notes.txt"}, environment);
         ASSERT_EQ(overruled.action, Action::Run) << overruled.error;
@@ -147,20 +147,24 @@ TEST(Arguments, TheVariableComesFirstAndTheCommandLineWins) {
 TEST(Arguments, NamesAndTheEndOfOptions) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* file;
+        std::vector<std::string> files;
     };
     const Case cases[] = {
-        {{"-"}, "-"},
-        {{"+"}, "+"},  // alone, like "-", a name
-        {{"-F", "--", "-dash.txt"}, "-dash.txt"},
-        {{"--", "+G"}, "+G"},
-        {{"--", "--"}, "--"},
-        {{"notes.txt", "-X"}, "notes.txt"},  // an option after the name is still one
+        {{"-"}, {"-"}},
+        {{"+"}, {"+"}},  // alone, like "-", a name
+        {{"-F", "--", "-dash.txt"}, {"-dash.txt"}},
+        {{"--", "+G"}, {"+G"}},
+        {{"--", "--"}, {"--"}},
+        {{"notes.txt", "-X"}, {"notes.txt"}},  // an option after the name is still one
+        // Several, in their order, standard input among them.
+        {{"a", "b.gz", "-", "c"}, {"a", "b.gz", "-", "c"}},
+        {{"a", "-X", "b", "--", "-c"}, {"a", "b", "-c"}},
+        {{"a", "a"}, {"a", "a"}},
     };
     for (const Case& c : cases) {
         const Arguments parsed = Parse(c.arguments);
-        EXPECT_EQ(parsed.action, Action::Run) << c.file << ": " << parsed.error;
-        EXPECT_EQ(parsed.file, c.file);
+        EXPECT_EQ(parsed.action, Action::Run) << c.arguments[0] << ": " << parsed.error;
+        EXPECT_EQ(parsed.files, c.files);
     }
     EXPECT_FALSE(Parse({"notes.txt", "-X"}).pager.alternateScreen);
     EXPECT_EQ(Parse({"--", "+G"}).pager.start, StartPlace::FirstLine);
@@ -185,7 +189,6 @@ TEST(Arguments, WhatIsRefusedSaysWhichWordIsWrong) {
         {{"+g"}, "", "unknown start command '+g' (+G, +NUMBER, +/PATTERN or +F)"},
         {{"+12x"}, "", "unknown start command '+12x' (+G, +NUMBER, +/PATTERN or +F)"},
         {{"+/"}, "", "'+/' needs a pattern: +/PATTERN"},
-        {{"a", "b"}, "", "one file at a time: 'b' is a second one"},
         {{"--version", "--bogus"}, "", "unknown option '--bogus'"},
         {{"notes.txt"}, "-R -x", "ORVANTE: unknown option '-x'"},
         {{"notes.txt"}, "Rz", "ORVANTE: unknown option '-z' in '-Rz'"},

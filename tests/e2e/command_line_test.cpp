@@ -21,7 +21,7 @@ namespace orvante::e2e {
 namespace {
 
 const std::string kUsage =
-    "usage: orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]\n";
+    "usage: orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]...\n";
 constexpr unsigned kNobody = 65534;
 
 // A folder with two files, a sub-folder, a file no one may read and a file
@@ -79,16 +79,17 @@ TEST_F(CommandLine, RefusalsSayWhyInOneLineAndLeaveTheTerminalAlone) {
          "xterm",
          2,
          "orvante: unknown option '-d' in '-dash.txt'\n" + kUsage},
-        {"a second file",
-         {"notes.txt", "other.txt"},
+        // Every file is looked at before anything is shown.
+        {"a second file that is not there",
+         {"notes.txt", "missing.txt"},
          "xterm",
-         2,
-         "orvante: one file at a time: 'other.txt' is a second one\n" + kUsage},
+         1,
+         "orvante: missing.txt: No such file or directory\n"},
         {"a second file, neither there",
          {"a", "b"},
          "xterm",
-         2,
-         "orvante: one file at a time: 'b' is a second one\n" + kUsage},
+         1,
+         "orvante: a: No such file or directory\n"},
         {"an option after the file",
          {"notes.txt", "--what"},
          "xterm",

@@ -93,5 +93,44 @@ TEST(PagerKeysE2e, QWithoutTheAlternateScreenLeavesTheViewerAndThePromptBelowIt)
     EXPECT_EQ(last.Text(25, 1, 6), "PROMPT") << last.Picture();
 }
 
+TEST(PagerKeysE2e, SeveralFilesAStreamAmongThem) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    HostTempFolder folder;
+    folder.Write("notes.txt", NumberedLines(60));
+    SessionOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "printf 'from the pipe\\n' | \"$0\" notes.txt - ", ORVANTE_BINARY};
+    options.workingDirectory = folder.Root();
+    TmuxSession session(options);
+
+    std::optional<PaneCapture> shown;
+    ASSERT_TRUE(TopLineIs(session, "Line 1", shown)) << shown->Picture();
+    session.SendKeys({"d", ":", "n"});
+    ASSERT_TRUE(TopLineIs(session, "from the pipe", shown)) << shown->Picture();
+    EXPECT_TRUE(shown->Contains("[ <STDIN> ]")) << shown->Picture();
+    EXPECT_TRUE(shown->Contains("[ file 2 of 2 ]")) << shown->Picture();
+    session.SendKeys({":", "p"});
+    ASSERT_TRUE(TopLineIs(session, "Line 10", shown)) << shown->Picture();
+    session.SendKeys({"q"});
+    EXPECT_EQ(session.WaitForExit(5s), 0);
+}
+
+TEST(SeveralFilesE2e, AreCopiedInTurnToAStandardOutputThatIsNoTerminal) {
+    HostTempFolder folder;
+    folder.Write("a.txt", "first\n");
+    folder.Write("b.txt", "third\n");
+    folder.Write("piped", "second\n");
+    const ProcessResult copied = RunProcess(
+        {ORVANTE_BINARY, folder.Path("a.txt"), "-", folder.Path("b.txt")}, folder.Path("piped"));
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(copied.out, "first\nsecond\nthird\n");
+    // Every name is looked at first: one that is not there copies nothing.
+    const ProcessResult refused =
+        RunProcess({ORVANTE_BINARY, folder.Path("a.txt"), folder.Path("gone.txt")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "orvante: " + folder.Path("gone.txt") + ": No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace orvante::e2e

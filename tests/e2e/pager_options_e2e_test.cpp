@@ -258,7 +258,7 @@ TEST_F(PagerOptions, AnUnknownOptionOnTheCommandLineOrInTheVariableExitsWithTwo)
         std::string err;
     };
     const std::string usage =
-        "usage: orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]\n";
+        "usage: orvante [--help | --version] [OPTION]... [+COMMAND] [--] [FILE]...\n";
     const Case cases[] = {
         {{"-Rq", "short.txt"}, "", "orvante: unknown option '-q' in '-Rq'\n" + usage},
         {{"+x", "short.txt"},
