@@ -60,12 +60,26 @@ void PaintRowStyles(Machine& pc, const ViewerState& v, int16_t attr) {
 
 }  // namespace
 
-std::string ComposeTopBorder(const std::string& fileName, int16_t width) {
+std::string ComposeTopBorder(const std::string& fullName, int16_t width, LongName longName) {
     std::string border;
     border += kTopLeft;
     border.append(static_cast<size_t>(width), kHorizontal);
     border += kTopRight;
-    const size_t length = border.size(), name = fileName.size();
+    const size_t length = border.size();
+    std::string fileName = fullName;
+    // Beside the label the title's brackets and the corners take this much.
+    constexpr size_t kBesideLabel = 32;
+    constexpr std::string_view kCut = "...";
+    if (longName == LongName::Shortened && fileName.size() + 6 >= length &&
+        length > kBesideLabel + kCut.size()) {
+        std::string kept = fileName.substr(fileName.size() - (length - kBesideLabel - kCut.size()));
+        // From a folder's start when the part kept holds one.
+        if (const size_t folder = kept.find('\\');
+            folder != std::string::npos && folder > 0 && folder + 1 < kept.size())
+            kept.erase(0, folder);
+        fileName = std::string(kCut) + kept;
+    }
+    const size_t name = fileName.size();
     if (name + 6 < length) {
         const size_t at = (length - name - 4) / 2 - 1;
         border.replace(at, name + 4, "[ " + fileName + " ]");
@@ -105,7 +119,8 @@ void SetUpWindow(Machine& pc, ViewerState& v, std::string& fileName, int16_t wid
     SaveRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(), SavedCells(v));
     ClearRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(), attr);
     fileName = TrimmedUpper(fileName);
-    v.TopBorder = ComposeTopBorder(fileName, width);
+    v.TopBorder =
+        ComposeTopBorder(fileName, width, v.Pager.Keys ? LongName::Shortened : LongName::LeftOut);
 }
 
 void DrawFrame(Machine& pc, ViewerState& v, int16_t attr) {

@@ -18,8 +18,13 @@ void SetUpWindow(Machine& pc, ViewerState& v, std::string& fileName, int16_t wid
 
 // The top border for a frame of width text columns: the title "[ NAME ]"
 // centred when it fits, then "[F3-Search]" from the third character when
-// there is room (it covers the title where they would overlap).
-std::string ComposeTopBorder(const std::string& fileName, int16_t width);
+// there is room (it covers the title where they would overlap). A name too
+// long for the title is left out, or, in a pager start, shortened from the
+// left to what fits beside the label ("[ ...\LIT.CFG ]"), so that the
+// border still says what is shown.
+enum class LongName : bool { LeftOut, Shortened };
+std::string ComposeTopBorder(const std::string& fileName, int16_t width,
+                             LongName longName = LongName::LeftOut);
 
 // The top border at the cursor (the frame's corner), the sides and both
 // scroll bars. The window's text attribute becomes attr.

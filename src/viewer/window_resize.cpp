@@ -51,7 +51,8 @@ void ResizeWindow(Machine& pc, const std::string& fileName, int16_t width, int16
     SaveRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(),
                std::span<int16_t>(v.WindowSave).subspan(1));
     ClearRegion(pc, v.FrameRow, v.FrameColumn, v.FrameBottom(), v.FrameRight(), attr);
-    v.TopBorder = ComposeTopBorder(fileName, width);
+    v.TopBorder =
+        ComposeTopBorder(fileName, width, v.Pager.Keys ? LongName::Shortened : LongName::LeftOut);
 
     // From the top line on; a page that reaches the end of the file is
     // filled again so that it ends with the last line.

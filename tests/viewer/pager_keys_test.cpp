@@ -9,6 +9,7 @@
 #include "viewer/pager_keys.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_state.h"
+#include "viewer/window_frame.h"
 #include "viewer_test_support.h"
 
 namespace orvante::testing {
@@ -252,6 +253,47 @@ TEST_F(PagerKeysTest, NoteOfTheFileListStaysAMomentThenTheBarComesBack) {
     EXPECT_EQ(FirstDifference(shots[3], start), "");
     EXPECT_EQ(Note(shots[6]), "[ No previous file ]");
     EXPECT_EQ(Viewer(pc->machine).Pager.Step, FileStep::None);
+}
+
+TEST(PagerTitle, ANameTooLongForTheTitleIsShortenedFromTheLeftBesideTheLabel) {
+    const std::string deep =
+        "C:\\USR\\SHARE\\DOC\\PACKAGES\\EXAMPLES\\SETTINGS\\CONFIGS\\OLDER\\OLD\\MORE\\LIT.CFG";
+    ASSERT_GE(deep.size() + 6, 78u);  // the described border leaves it out
+    const std::string left = ComposeTopBorder(deep, 76);
+    EXPECT_EQ(left.find("[ "), std::string::npos);
+
+    const std::string shortened = ComposeTopBorder(deep, 76, LongName::Shortened);
+    ASSERT_EQ(shortened.size(), 78u);
+    EXPECT_EQ(shortened.substr(2, 11), "[F3-Search]");
+    // Cut at a folder, the rest whole, beside the label and not under it.
+    const size_t title = shortened.find("[ ...\\");
+    ASSERT_NE(title, std::string::npos) << shortened;
+    EXPECT_GE(title, 13u);
+    EXPECT_NE(shortened.find("\\OLDER\\OLD\\MORE\\LIT.CFG ]"), std::string::npos) << shortened;
+    EXPECT_EQ(shortened.substr(title, 15), "[ ...\\SETTINGS\\");
+
+    // A name that fits is shown as described; on a wider window a longer one.
+    for (const std::string& name : {std::string("C:\\NOTES.TXT"), std::string(60, 'X')}) {
+        EXPECT_EQ(ComposeTopBorder(name, 76, LongName::Shortened), ComposeTopBorder(name, 76));
+    }
+    EXPECT_EQ(ComposeTopBorder(deep, 116, LongName::Shortened), ComposeTopBorder(deep, 116));
+}
+
+TEST_F(PagerKeysTest, APagerStartsWindowNamesALongNameShortened) {
+    // 80 characters: the described title leaves it out. (No such file: the
+    // frame stays on the screen all the same.)
+    std::string path = "C:";
+    for (int k = 1; k <= 8; ++k)
+        path += "\\FOLDERS" + std::to_string(k);
+    path += "\\DEEP.TXT";
+    for (const bool pagerKeys : {false, true}) {
+        Start({}, pagerKeys);
+        name = path;
+        ViewFile(pc->machine, name, 76, 18, attr, 1, mode);
+        const std::string top = RowFrom(Cells::Of(pc->machine), 3);
+        EXPECT_EQ(top.find("[ ...\\") != std::string::npos, pagerKeys) << top;
+        EXPECT_EQ(top.find("\\FOLDERS8\\DEEP.TXT ]") != std::string::npos, pagerKeys) << top;
+    }
 }
 
 }  // namespace
