@@ -41,9 +41,14 @@ ArrivalWatch& WatchOf(Machine& pc, const ViewerState& v) {
     return watch;
 }
 
-// Some of the window's rows are below the text's end.
+// Some of the window's rows are below the text's end, or its last row's
+// line may still grow: no line is known to start after that line before
+// the end of the text so far. (The rows under a short text are drawn empty,
+// so where the window stands says nothing of it.)
 bool HasRoom(const ViewerState& v) {
-    return v.NextLine - v.TopLine() < v.Height;
+    if (v.NextLine - v.TopLine() < v.Height) return true;
+    const int64_t afterLastRow = v.NextLine;
+    return !v.Index.Known(afterLastRow) || v.Index.Offset(afterLastRow) >= v.FileBytes;
 }
 
 std::array<std::string_view, 2> NoticeOf(TextArrival arrival) {

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "../platform/fake_spooler.h"
 #include "menu_steps.h"
@@ -134,6 +136,28 @@ TEST_F(StreamFlow, LinesArriveWithoutAKeyEndFollowsAndTheTextIsViewedAndPrintedA
     RunMenuEntry(*session, 3);
     EXPECT_EQ(session->WaitForExit(15s), 0);
     EXPECT_EQ(EntriesIn(docs.Root() / "tmp"), 0);
+}
+
+// Leaving the program closes the pipe: a producer that goes on writing ends
+// as it does under any pager, by the broken pipe (128 + SIGPIPE).
+TEST_F(StreamFlow, LeavingEndsAProducerThatGoesOnWritingByABrokenPipe) {
+    auto session = Start(
+        "(sh -c 'while :; do echo a line; sleep 0.01; done'; echo $? > producer.status) | "
+        "TMPDIR=\"$1\" \"$0\"");
+    ASSERT_TRUE(
+        session->WaitFor([](const PaneCapture& c) { return WindowRow(c, 18) == "a line"; }, 5s))
+        << session->Capture().Picture();
+    session->SendKeys({"Escape"});
+    ASSERT_TRUE(session->WaitForText("ORVANTE(c) MENU", 5s));
+    RunMenuEntry(*session, 3);
+    EXPECT_EQ(session->WaitForExit(15s), 0);
+    const std::filesystem::path status = docs.Root() / "producer.status";
+    std::string code;
+    for (int i = 0; i < 250 && code.empty(); ++i) {
+        std::ifstream(status) >> code;
+        if (code.empty()) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(code, std::to_string(128 + SIGPIPE));
 }
 
 // After the pager, the calling program has its terminal back as it was.

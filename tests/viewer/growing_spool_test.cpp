@@ -22,6 +22,7 @@
 #include "platform/spool.h"
 #include "random_text.h"
 #include "screen/console.h"
+#include "viewer/arriving_text.h"
 #include "viewer/file_changes.h"
 #include "viewer/paging.h"
 #include "viewer/search.h"
@@ -198,6 +199,36 @@ TEST(GrowingSpool, TheSearchFindsWhatItFindsInTheWholeFile) {
     GrowingStream stream;
     ArriveInPieces(stream, text, random, 500);
     EXPECT_EQ(SearchedAgain(stream.M(), stream.V(), stream.Host(), "quokkafish", 4), want);
+}
+
+// A producer that writes a line at a time, as a slow program does: each
+// line is in the window at the next look, with no key, until its rows are
+// full; the rows drawn empty under a short text leave room for more.
+TEST(GrowingSpool, EachLineFillsTheWindowsEmptyRowsWithoutAKey) {
+    GrowingStream stream;
+    stream.Arrive("line 1\n");
+    ASSERT_TRUE(OpenAndReadFirstPage(stream.M(), stream.V(), stream.Name()));
+    for (int line = 2; line <= 20; ++line) {
+        stream.Arrive("line " + std::to_string(line) + "\n");
+        stream.Host().Advance(5000);  // past the next look
+        ShowArrivedText(stream.M(), stream.V());
+        for (int row = 1; row <= 18; ++row) {
+            const std::string want = row <= line ? "line " + std::to_string(row) : "";
+            ASSERT_EQ(stream.V().WindowLines[static_cast<size_t>(row)], want)
+                << "row " << row << " after line " << line;
+        }
+    }
+    // A last row's line that arrives in two pieces is shown whole.
+    GrowingStream half;
+    half.Arrive("first\n");
+    ASSERT_TRUE(OpenAndReadFirstPage(half.M(), half.V(), half.Name()));
+    half.Arrive("sec");
+    half.Host().Advance(5000);
+    ShowArrivedText(half.M(), half.V());
+    half.Arrive("ond\n");
+    half.Host().Advance(5000);
+    ShowArrivedText(half.M(), half.V());
+    EXPECT_EQ(half.V().WindowLines[2], "second");
 }
 
 }  // namespace
