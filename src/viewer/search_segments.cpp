@@ -87,6 +87,9 @@ private:
     bool Place(int64_t at) {
         if (at < index_.Offset(line_)) return true;  // in a line looked at
         const int64_t j = index_.LastLineStartingBy(at, line_);
+        // (Starts out of order: the file changed under the index, and the
+        // line by line search after the run sees to it.)
+        if (j < line_) return true;
         if (j >= index_.IndexedCount()) {
             pending_ = at;
             return true;
@@ -132,7 +135,7 @@ public:
         }
         for (auto place = places.Places().rbegin(); place != places.Places().rend(); ++place) {
             const int64_t j = LineOf(start + *place);
-            if (j > line_) continue;  // in a line looked at
+            if (j > line_ || j < first_) continue;  // in a line looked at (or starts out of order)
             if (lines_.Holds(j)) {
                 line_ = j;
                 end_ = SideSearchEnd::Found;
