@@ -102,13 +102,14 @@ TEST_F(WholeTerminalE2e, ClassicKeepsTheEightyByTwentyFiveScreen) {
     std::optional<PaneCapture> seen;
     // The 76 x 18 window of the 80 x 25 screen, centred: its first text row
     // on terminal row 4 + 7, from column 3 + 20.
-    ASSERT_TRUE(session.WaitFor(
-        [&](const PaneCapture& c) { return c.Text(11, 23, 76) == LongLine(1).substr(0, 76); }, 5s,
-        &seen))
-        << (seen ? seen->Picture() : "");
+    // The first page may reach the pane in more than one write: wait for its
+    // last row and the bottom border too.
+    const auto wholeWindow = [&](const PaneCapture& c) {
+        return c.Text(11, 23, 76) == LongLine(1).substr(0, 76) &&
+               c.Text(28, 23, 76) == LongLine(18).substr(0, 76) && c.Text(29, 22, 1) == "\u255A";
+    };
+    ASSERT_TRUE(session.WaitFor(wholeWindow, 5s, &seen)) << (seen ? seen->Picture() : "");
     EXPECT_EQ(seen->Text(11, 99, 1), "\u2191");
-    EXPECT_EQ(seen->Text(28, 23, 76), LongLine(18).substr(0, 76));
-    EXPECT_EQ(seen->Text(29, 22, 1), "\u255A");
 }
 
 }  // namespace
