@@ -47,6 +47,13 @@ const std::vector<Place> kPlaces = {
      {"Left", "Right", "Home", "End", "Ins", "Del", "Backspace", "Alt+C", "Alt+R", "Enter",
       "Escape"}},
     {"mouse wheel", "Mouse", "anywhere", {"Up", "Down"}},
+    {"pager",
+     "Pager keys",
+     "pager start",
+     {"q",      "Q",      "ZZ",     "space", "f",      "z",     "Ctrl+F", "Ctrl+V", "b",
+      "w",      "Ctrl+B", "Alt+V",  "j",     "e",      "Enter", "Ctrl+N", "Ctrl+E", "k",
+      "y",      "Ctrl+P", "Ctrl+Y", "d",     "Ctrl+D", "u",     "Ctrl+U", "g",      "G",
+      "NUMBER", "p",      "ESC",    "n",     "h",      "H",     "Ctrl+L", "r"}},
 };
 
 const std::set<int> kExitStatuses = {0, 1, 2, 70, 255};
