@@ -56,14 +56,24 @@ bool ShowsLastLine(const ViewerState& v) {
     return v.NextLine - 1 >= v.Index.CountStartingBefore(v.FileBytes);
 }
 
+std::string_view NoteOf(const FollowState& f) {
+    return f.replacedNoteUntil != 0 ? kReplacedNote : kWaitingNote;
+}
+
 void ShowNote(Machine& pc, ViewerState& v, const FollowState& f) {
-    ShowBorderNote(pc, v, f.replacedNoteUntil != 0 ? kReplacedNote : kWaitingNote);
+    ShowBorderNote(pc, v, NoteOf(f));
+}
+
+// The border shows following's note, or none: another (a number being
+// typed) is not written over while it stands.
+bool BorderIsOurs(const ViewerState& v) {
+    return v.BorderNote.empty() || v.BorderNote == kWaitingNote || v.BorderNote == kReplacedNote;
 }
 
 void Stop(Machine& pc, ViewerState& v, FollowState& f) {
     f.following = false;
     f.replacedNoteUntil = 0;
-    ClearBorderNote(pc, v);
+    if (BorderIsOurs(v)) ClearBorderNote(pc, v);
 }
 
 // The window to the end of the text when the text changed since the viewer
@@ -163,17 +173,13 @@ bool FollowTextEnd(Machine& pc, ViewerState& v) {
         f.nextNameLook = now + kNameLookMicros;
         if (OpenReplacedFile(pc, v)) {
             f.replacedNoteUntil = now + kReplacedNoteMicros;
-            ShowNote(pc, v, f);
             changed = true;
         }
     }
-    if (f.replacedNoteUntil != 0 && now >= f.replacedNoteUntil) {
-        f.replacedNoteUntil = 0;
-        ShowNote(pc, v, f);
-    }
-    // A note of the moment took the border (a number typed, "file 2 of 3")
-    // and went: following says so again.
-    if (f.following && v.BorderNote.empty()) ShowNote(pc, v, f);
+    if (f.replacedNoteUntil != 0 && now >= f.replacedNoteUntil) f.replacedNoteUntil = 0;
+    // Following's note as it is now; one of the moment that took the border
+    // (a number typed, "file 2 of 3") stays until it goes.
+    if (f.following && BorderIsOurs(v) && v.BorderNote != NoteOf(f)) ShowNote(pc, v, f);
     changed = ShowNewEnd(pc, v, afterArriving) || changed;
     // A window laid out again for a new size keeps its top line: it goes
     // back to the end.
