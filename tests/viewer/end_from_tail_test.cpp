@@ -15,6 +15,9 @@
 #include "viewer/tail_paging.h"
 #include "viewer/view_file.h"
 #include "viewer/viewer_state.h"
+#include "viewer/window_frame.h"
+#include "viewer/window_resize.h"
+#include "viewer_fixture.h"
 #include "viewer_test_support.h"
 
 namespace orvante::testing {
@@ -104,6 +107,8 @@ public:
             out.starts.push_back(v.Index.Offset(line));
         return out;
     }
+
+    Machine& M() { return pc_.machine; }
 
 private:
     HeadlessPc pc_;
@@ -327,6 +332,39 @@ TEST(EndFromTailOnAChangingFile, FollowsTheFileAsAfterEndIndexedEveryLine) {
             EXPECT_EQ(TextAreaDifference(got.screen, want.screen), "");
         }
     }
+}
+
+// The window laid out again at another height while on the tail: it keeps
+// its top line, and a taller one still ends with the last line, found
+// further back from the end; then it goes on from there.
+TEST(EndFromTailLaidOutAgain, KeepsTheTopLineAndEndsWithTheLastLine) {
+    TempFolder dir;
+    constexpr int kLines = kManyLines;
+    dir.Write("TEXT.TXT", Filler("\r\n", kLines));
+    Viewing tail(dir, true, 0);
+    ASSERT_TRUE(tail.Run("TEXT.TXT", {keys::End, keys::Up}, false).onTail);
+    const auto rows = [&](int16_t height) {
+        std::vector<std::string> shown;
+        for (int r = 1; r <= height; ++r) {
+            std::string row = RowText(tail.M(), kFrameRow + r, kFrameColumn + 1, kWidth);
+            shown.push_back(row.erase(row.find_last_not_of(' ') + 1));
+        }
+        return shown;
+    };
+    const auto layOut = [&](int16_t height) {
+        Locate(tail.M(), kFrameRow, kFrameColumn);
+        ResizeWindow(tail.M(), "TEXT.TXT", kWidth, height, 0x1E);
+        int16_t attr = 0x1E;  // the key loop draws the rows next
+        RedrawText(tail.M(), Viewer(tail.M()), attr);
+        EXPECT_TRUE(Viewer(tail.M()).Tail.Shown());
+    };
+    layOut(10);  // fewer rows: the top line kept
+    EXPECT_EQ(rows(10), LinesFromTo(kLines - 18, kLines - 9));
+    layOut(21);  // more: the last line on the bottom row, the top line higher
+    EXPECT_EQ(rows(21), LinesFromTo(kLines - 20, kLines));
+    const Outcome up = tail.Run("TEXT.TXT", {keys::Up}, false, 3);
+    EXPECT_TRUE(up.onTail);
+    EXPECT_EQ(rows(21), LinesFromTo(kLines - 21, kLines - 1));
 }
 
 }  // namespace
