@@ -15,7 +15,8 @@
 #    cat FILE | wc -l and cat FILE | less; the same text compressed with
 #    gzip, zstd and xz, End on the file beside the format's decoder piped
 #    into wc -l and less through lesspipe where it is installed; and the
-#    peak memory after End on a long stream (STREAM_BYTES, 10 GiB);
+#    peak memory after End on a long generated stream (STREAM_BYTES,
+#    10 GiB);
 #  - files whose first line is 100 MB and 1 GB long (words, with tabs, with
 #    0s, with tabs, 0s and Ctrl-Zs): the first screen, the rest of the page
 #    once the line's end is found, then End, Home, PgDn, PgUp, Down and Up;
@@ -260,17 +261,20 @@ if [[ " $cases " == *" stream "* ]]; then
         rm -f "$file.$ext"
     done
     rm -rf "$work/stream"
-    # Memory after End on a long stream (STREAM_BYTES, 10 GiB by default)
-    # of numbered lines: the driver's peak RSS of the end step, which ends
-    # when the last line is shown.
+    # Memory after End on a long stream (STREAM_BYTES, 10 GiB by default),
+    # made by a generator as it is read (nothing of it on the disk but the
+    # program's own copy): the same line over and over, then a last line of
+    # its own. The driver's peak RSS of the end step, which ends when the
+    # last line is shown, beside the generator piped into wc -l.
     big=${STREAM_BYTES:-10737418240}
-    count=$((big / 37))
-    final=$(printf 'line %012d of the long stream' "$count")
-    echo "== memory after End on a stream of about $big bytes ($count lines)"
+    line='a line of the long generated stream, the same each time'
+    generate="{ yes '$line' | head -c $big; echo 'the very last line'; }"
+    echo "== memory after End on a generated stream of $big bytes, $(sh -c "$generate | wc -l") lines:"
+    /usr/bin/time -f "generator | wc -l %e s" sh -c "$generate | wc -l" >/dev/null
     pager_sh "orvante long stream" /dev/null \
-        "step first wait@4 'of the long stream'" \
-        "step end send <End> wait@4-21 '$final' timeout 1800" \
-        'send <Esc>' -- "seq -f 'line %012.0f of the long stream' 1 $count | '$build/orvante'"
+        "step first wait@4 'of the long generated stream'" \
+        "step end send <End> wait@4-21 'the very last line' timeout 1800" \
+        'send <Esc>' -- "$generate | '$build/orvante'"
 fi
 
 if [[ " $cases " == *" follow "* ]]; then
