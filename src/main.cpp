@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,22 @@ int CopyInput(const std::string& file) {
     const int code = CopyThrough(fd, file, true);
     ::close(fd);
     return code;
+}
+
+OpeningPlace OpeningPlaceOf(const PagerOptions& pager) {
+    switch (pager.start) {
+        case StartPlace::End:
+            return {OpeningPlace::Kind::End};
+        case StartPlace::Line:
+            // Any line past the end is the last page; so large a number
+            // leaves room for the window's height after it.
+            return {OpeningPlace::Kind::Line,
+                    static_cast<int64_t>(std::min<uint64_t>(pager.startLine, INT64_MAX / 2))};
+        case StartPlace::FirstLine:
+        case StartPlace::Match:
+            break;
+    }
+    return {};
 }
 
 // -F: a text that fits in one window is written to the terminal as it is
@@ -210,6 +227,7 @@ int main(int argc, char** argv) {
     Shell(pc).IgnoreCaseAlways = arguments.pager.patternCase == PatternCase::Ignore;
     if (arguments.pager.start == StartPlace::Match)
         Shell(pc).SearchAtStart = arguments.pager.startPattern;
+    Shell(pc).StartPlace = OpeningPlaceOf(arguments.pager);
     std::shared_ptr<Spool> spool;
     if (readsStandardInput) {
         // Kept as it arrives from now on; a file is read where it is.

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/opening_place.h"
+
 namespace orvante {
 
 class Machine;
@@ -44,6 +46,8 @@ struct ShellState {
     // pattern search ignore case whatever the pattern holds.
     std::string SearchAtStart;
     bool IgnoreCaseAlways = false;
+    // Where a pager start's first window opens (+G, +NUMBER).
+    OpeningPlace StartPlace;
     // The viewer fills the display in a text mode of its size and follows
     // it: from a pager start until Escape leads to the menu.
     bool FollowDisplay = false;

@@ -8,6 +8,7 @@
 #include "shell/shell_state.h"
 #include "shell/splash_screen.h"
 #include "viewer/follow_mode.h"
+#include "viewer/opening_place.h"
 #include "viewer/pattern_search.h"
 
 namespace orvante {
@@ -36,6 +37,7 @@ void StartUpWithFile(Machine& pc, const std::string& path, const std::string& fi
     if (shell.FollowAtStart) FollowWhenOpened(pc, shell.FollowByName);
     SetLetterCase(pc, shell.IgnoreCaseAlways ? LetterCase::Ignore : LetterCase::Smart);
     if (!shell.SearchAtStart.empty()) SearchWhenOpened(pc, shell.SearchAtStart);
+    OpenNextWindowAt(pc, shell.StartPlace);
     ViewSelectedFile(pc);
     SetColor(pc, 11, 1);  // the menu is drawn in the colours the splash leaves
     MainMenuLoop(pc);

@@ -8,6 +8,7 @@
 #include "viewer/file_list.h"
 #include "viewer/follow_mode.h"
 #include "viewer/line_preparation.h"
+#include "viewer/opening_place.h"
 #include "viewer/pager_keys.h"
 #include "viewer/paging.h"
 #include "viewer/pattern_search.h"
@@ -39,6 +40,9 @@ std::string NextKey(Machine& pc, ViewerState& v) {
             // After End from the tail the side processors index first.
             if (v.Tail.Shown()) v.Index.IndexWhileNoKey(pc, v);
             v.Index.Advance(pc, v, IndexUnit::Idle);
+            // A window that opened below the top (+NUMBER) has its thumb
+            // placed once the whole file is known.
+            if (v.Index.IndexComplete() != 0) UpdateScrollThumbs(pc, v);
         }
         if (TakeLineNumbers(pc, v)) {
             UpdateScrollThumbs(pc, v);
@@ -182,7 +186,10 @@ void ViewFile(Machine& pc, std::string& fileName, int16_t width, int16_t height,
         if (mode < 2) {
             if (!OpenAndReadFirstPage(pc, v, fileName)) return;
             OpenWhereAsked(pc, v);
-            if (FollowIfAsked(pc, v)) UpdateScrollThumbs(pc, v);
+            // Following goes on to the end from whatever place was asked.
+            const bool placed = GoToOpeningPlace(pc, v);
+            const bool following = FollowIfAsked(pc, v);
+            if (placed || following) UpdateScrollThumbs(pc, v);
             if (SearchIfAsked(pc, v, attr)) UpdateScrollThumbs(pc, v);
         }
         if (mode != 0) mode = 3;

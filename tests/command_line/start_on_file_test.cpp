@@ -14,6 +14,7 @@
 #include "platform/scan_codes.h"
 #include "shell/shell_state.h"
 #include "shell/start_up.h"
+#include "viewer/opening_place.h"
 
 namespace orvante::testing {
 namespace {
@@ -108,6 +109,53 @@ TEST_F(StartUpWithFileTest, ShowsTheViewerAndTheMenuExactlyAsChoosingTheFileWoul
     ASSERT_TRUE(startedMenu);
     ASSERT_TRUE(chosenMenu);
     EXPECT_EQ(FirstDifference(started.shots[*startedMenu], chosen.shots[*chosenMenu]), "");
+}
+
+// +G and +NUMBER: the first window opens where End or that line puts it,
+// its cells and thumbs as those keys leave them; once only, so that View
+// from the menu shows the file from its first line.
+TEST_F(StartUpWithFileTest, AStartPlaceOpensTheFirstWindowThereAndOnlyThatOne) {
+    const FileArgument file = CheckFileArgument(dir.Path("notes.txt"));
+    ASSERT_TRUE(file.file) << file.error;
+    const auto startAt = [&](OpeningPlace place) {
+        return [&, place](Machine& pc) {
+            const DosFileNames names = DosNamesOf(pc.Files(), *file.file);
+            Shell(pc).StartPlace = place;
+            StartUpWithFile(pc, names.path, names.name);
+        };
+    };
+    using Kind = OpeningPlace::Kind;
+    // The described keys' windows, from a start at the first line.
+    const Played ended = Play(startAt({}), {keys::End, keys::Escape});
+    const Played moved =
+        Play(startAt({}), {keys::Down, keys::Down, keys::Down, keys::Down, keys::Escape});
+    ASSERT_GE(ended.shots.size(), 2u);
+    ASSERT_GE(moved.shots.size(), 5u);
+    const Cells& atEnd = ended.shots[1];
+    const Cells& atLine5 = moved.shots[4];
+    ASSERT_EQ(RowFrom(atEnd, 4).substr(2, 7), "Line 23");
+    ASSERT_EQ(RowFrom(atLine5, 4).substr(2, 7), "Line 5 ");
+    struct Case {
+        const char* what;
+        OpeningPlace place;
+        const Cells& shows;
+    };
+    const Case cases[] = {
+        {"+G", {Kind::End}, atEnd},
+        {"+5", {Kind::Line, 5}, atLine5},
+        {"a line past the last page", {Kind::Line, 39}, atEnd},
+        {"a line past the end", {Kind::Line, 1'000'000}, atEnd},
+    };
+    for (const Case& c : cases) {
+        // Escape, then View File On Screen from the menu.
+        const Played started = Play(
+            startAt(c.place), {keys::Escape, keys::Home, keys::Down, keys::Enter, keys::Escape});
+        ASSERT_GE(started.shots.size(), 4u) << c.what;
+        EXPECT_EQ(FirstDifference(started.shots[0], c.shows), "") << c.what;
+        const auto viewedAgain = started.Find(IsViewer, 1);
+        ASSERT_TRUE(viewedAgain) << c.what;
+        EXPECT_EQ(RowFrom(started.shots[*viewedAgain], 4).substr(2, 7), "Line 1 ") << c.what;
+    }
 }
 
 // The names as the file list has them: the alias of a long name, blank
