@@ -44,6 +44,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The runtime dependencies come from the binary's shared libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client | lpr")
+# The program offered as the system's pager (/usr/bin/pager, with its
+# manual page as pager(1)) below less, and withdrawn when it goes.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,13 +2,14 @@
 # The program as users install it, from a release build: `cmake --install`
 # into a prefix of its own, the installed program run from another folder
 # with its manual opened from the menu, the manual page read by groff and
-# man, and the Debian package made by cpack, looked into and checked by
-# lintian against Debian's rules.
+# man, and the Debian package made by cpack, looked into, its maintainer
+# scripts run on a root of the test's own, and checked by lintian against
+# Debian's rules.
 # Usage: install_test.sh BUILD_DIR (a build configured without the tests).
 set -euo pipefail
 
 build=$(realpath "$1")
-for tool in tmux groff man cpack dpkg-deb dpkg-shlibdeps lintian; do
+for tool in tmux groff man cpack dpkg-deb dpkg-shlibdeps lintian update-alternatives; do
     command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed" >&2; exit 1; }
 done
 
@@ -109,6 +110,49 @@ description=$(dpkg-deb -f "$deb" Description)
 [ "$(wc -l <<<"$description")" -ge 2 ] || fail "the package's description has no paragraph: $description"
 [ "$(dpkg-deb -f "$deb" Section)" = text ] || fail "the package's section is not text"
 [ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "the package's priority is not optional"
+# --- the package offers the program as the system's pager, below less, and
+# withdraws it when it is removed: its maintainer scripts are run on a root
+# of the test's own (update-alternatives --root), which holds the package's
+# files and a less already registered as less's own package registers it
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -e "$deb" "$work/control"
+for script in postinst prerm; do
+    [ -x "$work/control/$script" ] || fail "the package has no executable $script"
+done
+mkdir -p "$root/etc/alternatives" "$root/var/lib/dpkg/alternatives" "$root/var/log" "$work/tools"
+printf '#!/bin/sh\nexec %s --root "%s" "$@"\n' "$(command -v update-alternatives)" "$root" \
+    >"$work/tools/update-alternatives"
+chmod +x "$work/tools/update-alternatives"
+in_root() { PATH=$work/tools:$PATH "$@" >"$work/scripts.log" 2>&1 || fail "$* failed: $(cat "$work/scripts.log")"; }
+pager_is() {
+    [ "$(readlink "$root/usr/bin/pager")" = /etc/alternatives/pager ] &&
+        [ "$(readlink "$root/etc/alternatives/pager")" = "$1" ]
+}
+touch "$root/usr/bin/less"
+in_root update-alternatives --install /usr/bin/pager pager /usr/bin/less 77
+in_root "$work/control/postinst" configure
+query=$(PATH=$work/tools:$PATH update-alternatives --query pager)
+ours=$(sed -n '/^Alternative: \/usr\/bin\/orvante$/,/^$/p' <<<"$query")
+[ -n "$ours" ] || fail "postinst did not offer orvante as the pager:"$'\n'"$query"
+priority=$(sed -n 's/^Priority: //p' <<<"$ours")
+[ "$priority" -lt 77 ] || fail "orvante's priority, $priority, is not below less's 77"
+grep -qx ' pager.1.gz /usr/share/man/man1/orvante.1.gz' <<<"$ours" ||
+    fail "the manual page is not the pager's slave link:"$'\n'"$ours"
+pager_is /usr/bin/less || fail "installing took the pager over from less"
+# Chosen once nothing ranks above it, its manual page as pager(1).
+in_root update-alternatives --remove pager /usr/bin/less
+pager_is /usr/bin/orvante || fail "orvante is not the pager once it is the only one"
+[ "$(readlink "$root/etc/alternatives/pager.1.gz")" = /usr/share/man/man1/orvante.1.gz ] ||
+    fail "pager.1.gz does not lead to orvante's manual page"
+in_root "$work/control/prerm" upgrade "$version"
+pager_is /usr/bin/orvante || fail "prerm upgrade withdrew the pager"
+in_root "$work/control/prerm" remove
+if PATH=$work/tools:$PATH update-alternatives --query pager >/dev/null 2>&1; then
+    fail "prerm remove left orvante as a pager"
+fi
+[ ! -e "$root/usr/bin/pager" ] && [ ! -L "$root/usr/bin/pager" ] ||
+    fail "prerm remove left /usr/bin/pager behind"
 # lintian: no error; its warnings and notes are shown. (It warns of being
 # run as root, which says nothing of the package.)
 report=$(lintian --fail-on error --display-info "$deb" 2>&1) ||
