@@ -228,6 +228,9 @@ int main(int argc, char** argv) {
     if (arguments.pager.start == StartPlace::Match)
         Shell(pc).SearchAtStart = arguments.pager.startPattern;
     Shell(pc).StartPlace = OpeningPlaceOf(arguments.pager);
+    Shell(pc).QuitAtTextEnd = arguments.pager.quitAtEnd         ? QuitAtEnd::FirstTime
+                              : arguments.pager.quitAtSecondEnd ? QuitAtEnd::SecondTime
+                                                                : QuitAtEnd::Never;
     std::shared_ptr<Spool> spool;
     if (readsStandardInput) {
         // Kept as it arrives from now on; a file is read where it is.

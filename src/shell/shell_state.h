@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "viewer/opening_place.h"
+#include "viewer/quit_at_end.h"
 
 namespace orvante {
 
@@ -48,6 +49,8 @@ struct ShellState {
     bool IgnoreCaseAlways = false;
     // Where a pager start's first window opens (+G, +NUMBER).
     OpeningPlace StartPlace;
+    // -e and -E: moving on to the text's end ends the program.
+    QuitAtEnd QuitAtTextEnd = QuitAtEnd::Never;
     // The viewer fills the display in a text mode of its size and follows
     // it: from a pager start until Escape leads to the menu.
     bool FollowDisplay = false;

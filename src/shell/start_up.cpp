@@ -10,6 +10,7 @@
 #include "viewer/follow_mode.h"
 #include "viewer/opening_place.h"
 #include "viewer/pattern_search.h"
+#include "viewer/quit_at_end.h"
 
 namespace orvante {
 
@@ -38,6 +39,7 @@ void StartUpWithFile(Machine& pc, const std::string& path, const std::string& fi
     SetLetterCase(pc, shell.IgnoreCaseAlways ? LetterCase::Ignore : LetterCase::Smart);
     if (!shell.SearchAtStart.empty()) SearchWhenOpened(pc, shell.SearchAtStart);
     OpenNextWindowAt(pc, shell.StartPlace);
+    SetQuitAtEnd(pc, shell.QuitAtTextEnd);
     ViewSelectedFile(pc);
     SetColor(pc, 11, 1);  // the menu is drawn in the colours the splash leaves
     MainMenuLoop(pc);

@@ -9,9 +9,11 @@
 #include "viewer/follow_mode.h"
 #include "viewer/line_preparation.h"
 #include "viewer/opening_place.h"
+#include "viewer/pager_commands.h"
 #include "viewer/pager_keys.h"
 #include "viewer/paging.h"
 #include "viewer/pattern_search.h"
+#include "viewer/quit_at_end.h"
 #include "viewer/scroll_bars.h"
 #include "viewer/search.h"
 #include "viewer/tail_paging.h"
@@ -40,9 +42,10 @@ std::string NextKey(Machine& pc, ViewerState& v) {
             // After End from the tail the side processors index first.
             if (v.Tail.Shown()) v.Index.IndexWhileNoKey(pc, v);
             v.Index.Advance(pc, v, IndexUnit::Idle);
-            // A window that opened below the top (+NUMBER) has its thumb
-            // placed once the whole file is known.
-            if (v.Index.IndexComplete() != 0) UpdateScrollThumbs(pc, v);
+            // A pager start's window that opened below the top (+NUMBER)
+            // has its thumb placed once the whole file is known.
+            if (v.Index.IndexComplete() != 0 && v.Pager.Keys && v.TopLine() != 1)
+                UpdateScrollThumbs(pc, v);
         }
         if (TakeLineNumbers(pc, v)) {
             UpdateScrollThumbs(pc, v);
@@ -135,6 +138,13 @@ KeyMeaning MeaningOf(Machine& pc, ViewerState& v, const std::string& key) {
     return meaning;
 }
 
+// A key that moves a pager start's window forward, for -e and -E.
+bool MovesForward(const ViewerState& v, const KeyMeaning& meaning) {
+    if (!v.Pager.Keys || meaning.escape) return false;
+    if (meaning.command != nullptr) return meaning.command == &kHalfDownCommand;
+    return meaning.scan == scan::kDown || meaning.scan == scan::kPgDn || meaning.scan == scan::kEnd;
+}
+
 void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
     v.AwaitsNewSize = false;
     v.Pager.Step = FileStep::None;
@@ -146,10 +156,12 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
         if (key.empty()) continue;
         const KeyMeaning meaning = MeaningOf(pc, v, key);
         if (!meaning.answered) continue;
+        const bool toEnd = QuitsAtEnd(pc) != QuitAtEnd::Never && MovesForward(v, meaning);
         if (!meaning.escape) {
             v.Index.TryReadingAgain();
             FollowFileSize(pc, v);
             CompleteFirstPage(pc, v);
+            const bool endShownBefore = toEnd && TextEndShown(pc, v);
             if (meaning.command != nullptr) {
                 PagerCall call{pc, v, meaning.number, attr};
                 meaning.command->run(call);
@@ -158,6 +170,7 @@ void KeyLoop(Machine& pc, ViewerState& v, int16_t& attr, int16_t mode) {
             }
             if (meaning.command == nullptr || !meaning.command->keepsWindow)
                 NoteWindowMoved(pc, v, meaning.scan == scan::kEnd);
+            if (toEnd) QuitIfPastEnd(pc, v, attr, endShownBefore);
         }
         UpdateScrollThumbs(pc, v);
         // Escape, or a pager's :n or :p, which the caller answers.

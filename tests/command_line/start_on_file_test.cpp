@@ -4,9 +4,11 @@
 // compared cell for cell, and the current file's names with the list's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../viewer/viewer_test_support.h"
 #include "command_line/file_argument.h"
@@ -15,6 +17,7 @@
 #include "shell/shell_state.h"
 #include "shell/start_up.h"
 #include "viewer/opening_place.h"
+#include "viewer/quit_at_end.h"
 
 namespace orvante::testing {
 namespace {
@@ -155,6 +158,66 @@ TEST_F(StartUpWithFileTest, AStartPlaceOpensTheFirstWindowThereAndOnlyThatOne) {
         const auto viewedAgain = started.Find(IsViewer, 1);
         ASSERT_TRUE(viewedAgain) << c.what;
         EXPECT_EQ(RowFrom(started.shots[*viewedAgain], 4).substr(2, 7), "Line 1 ") << c.what;
+    }
+}
+
+// -E ends the program with the key that brings the end into view, -e with
+// the forward key after it; other keys, and the keys before, leave it on.
+TEST_F(StartUpWithFileTest, QuitAtEndEndsTheProgramWithTheKeyThatMovesToOrPastTheEnd) {
+    const FileArgument file = CheckFileArgument(dir.Path("notes.txt"));
+    ASSERT_TRUE(file.file) << file.error;
+    struct Case {
+        const char* what;
+        QuitAtEnd when;
+        std::vector<Keystroke> keys;
+        size_t keysRead;  // the key that ends it is the last one read
+    };
+    const Keystroke esc = keys::Escape;
+    const Case cases[] = {
+        {"-E, the second page down shows the end",
+         QuitAtEnd::FirstTime,
+         {keys::PgDn, keys::PgDn, keys::PgDn, esc},
+         2},
+        {"-E, space as PgDn", QuitAtEnd::FirstTime, {kSpace, kSpace, kSpace, esc}, 2},
+        {"-E, End", QuitAtEnd::FirstTime, {keys::End, esc}, 1},
+        {"-E, keys that go back or sideways",
+         QuitAtEnd::FirstTime,
+         {keys::PgUp, keys::Up, keys::Right, keys::Home, esc},
+         0},
+        {"-e, a page down past the end",
+         QuitAtEnd::SecondTime,
+         {keys::PgDn, keys::PgDn, keys::PgDn, esc},
+         3},
+        {"-e, Up between: the end comes into view again first",
+         QuitAtEnd::SecondTime,
+         {keys::End, keys::Up, keys::PgDn, keys::Down, esc},
+         4},
+        {"neither", QuitAtEnd::Never, {keys::End, keys::PgDn, keys::Down, esc}, 0},
+    };
+    for (const Case& c : cases) {
+        SnapshotPc pc;
+        ASSERT_TRUE(pc.machine.Files().SetCurrentHostDirectory(dir.Path()));
+        for (Keystroke key : c.keys)
+            pc.host.Key(key);
+        // To the menu's Exit To DOS when it is still on.
+        for (Keystroke key : {keys::Down, keys::Down, keys::Down, keys::Enter, kSpace})
+            pc.host.Key(key);
+        std::optional<int> code;
+        try {
+            const DosFileNames names = DosNamesOf(pc.machine.Files(), *file.file);
+            Shell(pc.machine).QuitAtTextEnd = c.when;
+            StartUpWithFile(pc.machine, names.path, names.name);
+        } catch (const ProgramExit& exit) {
+            code = exit.code;
+        }
+        EXPECT_EQ(code, 0) << c.what;
+        const bool menuSeen = std::any_of(pc.host.shots.begin(), pc.host.shots.end(), IsMenu);
+        if (c.keysRead == 0) {
+            EXPECT_TRUE(menuSeen) << c.what << ": it ended in the viewer";
+        } else {
+            EXPECT_FALSE(menuSeen) << c.what;
+            EXPECT_EQ(pc.host.shots.size(), c.keysRead) << c.what;
+        }
     }
 }
 
