@@ -27,6 +27,7 @@
 #include "viewer/paging.h"
 #include "viewer/search.h"
 #include "viewer/search_state.h"
+#include "viewer/tail_paging.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_frame.h"
 #include "viewer_test_support.h"
@@ -174,6 +175,38 @@ std::vector<Match> SearchedAgain(Machine& pc, ViewerState& v, HeadlessHost& host
     for (int k = 0; k < times && SearchFor(pc, v, attr, text); ++k)
         found.push_back({SearchStateOf(pc).SearchLine, SearchStateOf(pc).MatchColumn});
     return found;
+}
+
+// End on text still arriving indexes what has come and shows its end, as
+// it always did; once all of it has come, End on a large rest not yet
+// indexed shows the last page found from the end, as on a file.
+TEST(GrowingSpool, EndTakesTheLastPageFromTheEndOnlyOnceTheTextHasAllCome) {
+    const std::string text = NumberedLines(30000);
+    const size_t half = text.find("Line 15001\r\n");
+    for (const bool allCome : {false, true}) {
+        SCOPED_TRACE(allCome ? "all come" : "still arriving");
+        GrowingStream stream;
+        SetTailSizes(stream.M(), 4096, 0);
+        stream.Arrive(std::string_view(text).substr(0, half));
+        ASSERT_TRUE(OpenAndReadFirstPage(stream.M(), stream.V(), stream.Name()));
+        if (allCome) {
+            stream.Arrive(std::string_view(text).substr(half));
+            stream.End();
+        }
+        FollowFileSize(stream.M(), stream.V());
+        GoEnd(stream.M(), stream.V());
+        const int last = allCome ? 30000 : 15000;
+        EXPECT_EQ(stream.V().Tail.Shown(), allCome);
+        EXPECT_EQ(stream.V().Index.IndexComplete(), allCome ? 0 : -1);
+        int16_t attr = 0x1E;
+        RedrawText(stream.M(), stream.V(), attr);
+        const auto row = [&](int r) {
+            std::string shown = RowText(stream.M(), 3 + r, 3, 76);
+            return shown.erase(shown.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(row(18), "Line " + std::to_string(last));
+        EXPECT_EQ(row(1), "Line " + std::to_string(last - 17));
+    }
 }
 
 TEST(GrowingSpool, TheSearchFindsWhatItFindsInTheWholeFile) {
