@@ -16,27 +16,62 @@ bool KeyboardBios::Empty() const {
     return !Front().has_value();
 }
 
-std::optional<Keystroke> KeyboardBios::Peek() {
-    // A key already waiting answers at once; only an empty buffer asks the
-    // host for more (and lets it sleep when the program asks in a loop).
-    if (auto key = Front()) return key;
-    pc_.PollHost();
-    return Front();
+bool KeyboardBios::EnhancedOnly(Keystroke key) {
+    constexpr uint8_t kAltComma = 0x33, kAltPeriod = 0x34, kFirstEnhanced = 0x85;
+    return key.character == 0 &&
+           (key.scan == kAltComma || key.scan == kAltPeriod || key.scan >= kFirstEnhanced);
 }
 
-Keystroke KeyboardBios::Read() {
+void KeyboardBios::RemoveFront() {
+    auto& bda = pc_.Bda();
+    uint16_t head = static_cast<uint16_t>(bda.Read16(BiosDataArea::kKeyboardHead) + 2);
+    if (head >= bda.Read16(BiosDataArea::kKeyboardBufferEndWord)) {
+        head = bda.Read16(BiosDataArea::kKeyboardBufferStartWord);
+    }
+    bda.Write16(BiosDataArea::kKeyboardHead, head);
+}
+
+std::optional<Keystroke> KeyboardBios::Waiting(bool enhanced) {
+    auto key = Front();
+    while (key && !enhanced && EnhancedOnly(*key)) {
+        RemoveFront();
+        key = Front();
+    }
+    return key;
+}
+
+std::optional<Keystroke> KeyboardBios::PeekKey(bool enhanced) {
+    // A key already waiting answers at once; only an empty buffer asks the
+    // host for more (and lets it sleep when the program asks in a loop).
+    if (auto key = Waiting(enhanced)) return key;
+    pc_.PollHost();
+    return Waiting(enhanced);
+}
+
+Keystroke KeyboardBios::ReadKey(bool enhanced) {
     for (;;) {
         if (Empty()) pc_.PollHost();
-        if (auto key = Front()) {
-            auto& bda = pc_.Bda();
-            uint16_t head = static_cast<uint16_t>(bda.Read16(BiosDataArea::kKeyboardHead) + 2);
-            if (head >= bda.Read16(BiosDataArea::kKeyboardBufferEndWord)) {
-                head = bda.Read16(BiosDataArea::kKeyboardBufferStartWord);
-            }
-            bda.Write16(BiosDataArea::kKeyboardHead, head);
+        if (auto key = Waiting(enhanced)) {
+            RemoveFront();
             return *key;
         }
     }
+}
+
+std::optional<Keystroke> KeyboardBios::Peek() {
+    return PeekKey(false);
+}
+
+Keystroke KeyboardBios::Read() {
+    return ReadKey(false);
+}
+
+std::optional<Keystroke> KeyboardBios::PeekEnhanced() {
+    return PeekKey(true);
+}
+
+Keystroke KeyboardBios::ReadEnhanced() {
+    return ReadKey(true);
 }
 
 bool KeyboardBios::Store(Keystroke key) {

@@ -24,6 +24,15 @@ public:
     std::optional<Keystroke> Peek();
     // Function 00h: waits for a keystroke and removes it.
     Keystroke Read();
+    // Functions 11h and 10h, the same for the enhanced keyboard: they also
+    // deliver the keys only it has, which 01h and 00h take out of the
+    // buffer unseen (EnhancedOnly).
+    std::optional<Keystroke> PeekEnhanced();
+    Keystroke ReadEnhanced();
+
+    // Alt with the arrows, with , and . (Alt+< and Alt+>), F11, F12 and the
+    // other codes from 85h on: keys that only the enhanced functions deliver.
+    static bool EnhancedOnly(Keystroke key);
 
     // The keyboard interrupt: stores a keystroke at the tail. False when the
     // buffer is full or interrupts are held off; the host keeps the key then.
@@ -32,6 +41,12 @@ public:
 
 private:
     std::optional<Keystroke> Front() const;
+    // The waiting keystroke, after the keys only the enhanced functions
+    // deliver are taken away unless enhanced.
+    std::optional<Keystroke> Waiting(bool enhanced);
+    std::optional<Keystroke> PeekKey(bool enhanced);
+    Keystroke ReadKey(bool enhanced);
+    void RemoveFront();
     Machine& pc_;
 };
 

@@ -56,4 +56,10 @@ constexpr uint8_t kCtrlPgDn = 0x76;
 constexpr uint8_t kCtrlHome = 0x77;
 constexpr uint8_t kCtrlPgUp = 0x84;
 
+// Keys of the enhanced keyboard that only its functions (10h, 11h) give.
+constexpr uint8_t kAltComma = 0x33;   // Alt+, and Alt+<
+constexpr uint8_t kAltPeriod = 0x34;  // Alt+. and Alt+>
+constexpr uint8_t kAltLeft = 0x9B;
+constexpr uint8_t kAltRight = 0x9D;
+
 }  // namespace orvante::scan

@@ -45,6 +45,9 @@ int16_t CursorColumn(Machine& pc);
 
 // "" when no key waits; one character, or code 0 and the scan code.
 std::string ReadKeyNoWait(Machine& pc);
+// The same through the enhanced keyboard's functions, which also give the
+// keys only it has (Alt with the arrows, Alt+< and Alt+>).
+std::string ReadEnhancedKeyNoWait(Machine& pc);
 // One keystroke as one character; an extended key gives code 0 alone.
 std::string WaitKey(Machine& pc);
 // Reads a typed line at the cursor into target (without the Enter).

@@ -67,8 +67,10 @@ constexpr std::array<Keystroke, kModifierCount> FunctionKeys(int index) {
 constexpr std::array<KeyRow, 24> kNamedKeys = {{
     {NamedKey::Up, {Ext(scan::kUp), Ext(scan::kUp), kDropped, kDropped}},
     {NamedKey::Down, {Ext(scan::kDown), Ext(scan::kDown), kDropped, kDropped}},
-    {NamedKey::Left, {Ext(scan::kLeft), Ext(scan::kLeft), Ext(scan::kCtrlLeft), kDropped}},
-    {NamedKey::Right, {Ext(scan::kRight), Ext(scan::kRight), Ext(scan::kCtrlRight), kDropped}},
+    {NamedKey::Left,
+     {Ext(scan::kLeft), Ext(scan::kLeft), Ext(scan::kCtrlLeft), Ext(scan::kAltLeft)}},
+    {NamedKey::Right,
+     {Ext(scan::kRight), Ext(scan::kRight), Ext(scan::kCtrlRight), Ext(scan::kAltRight)}},
     {NamedKey::Home, {Ext(scan::kHome), Ext(scan::kHome), Ext(scan::kCtrlHome), kDropped}},
     {NamedKey::End, {Ext(scan::kEnd), Ext(scan::kEnd), Ext(scan::kCtrlEnd), kDropped}},
     {NamedKey::PageUp, {Ext(scan::kPgUp), Ext(scan::kPgUp), Ext(scan::kCtrlPgUp), kDropped}},
@@ -240,6 +242,9 @@ std::optional<Keystroke> AltKey(uint8_t byte) {
     if (const size_t at = kShiftedTopRow.find(static_cast<char>(byte));
         at != std::string_view::npos)
         byte = static_cast<uint8_t>(at == 9 ? '0' : '1' + at);
+    // The enhanced keyboard's Alt+, and Alt+. (with Shift, Alt+< and Alt+>).
+    if (byte == ',' || byte == '<') return Ext(scan::kAltComma);
+    if (byte == '.' || byte == '>') return Ext(scan::kAltPeriod);
     if (byte >= '1' && byte <= '9') return Ext(static_cast<uint8_t>(120 + byte - '1'));
     if (byte == '0') return Ext(129);
     if (byte == '-' || byte == '_') return Ext(130);

@@ -18,7 +18,7 @@ constexpr int16_t kDoubleLine = 2;
 constexpr std::string_view kTitle = " Keys ";
 constexpr std::string_view kClosing = "Press any key";
 // Between the columns, and between the frame and the text.
-constexpr int16_t kGutter = 3, kMargin = 2;
+constexpr int16_t kGutter = 2, kMargin = 1;
 // The frame's two rows, a blank row and the closing line.
 constexpr int16_t kRowsBesideLines = 4;
 
@@ -33,8 +33,9 @@ void ShowHelpBox(Machine& pc, const std::vector<std::string>& lines) {
     const auto count = static_cast<int16_t>(lines.size());
     const int16_t columns = count + kRowsBesideLines + 1 <= screenRows ? 1 : 2;
     const auto rows = static_cast<int16_t>((count + columns - 1) / columns);
-    const auto columnWidth =
-        static_cast<int16_t>(std::min<size_t>(widest, (screenColumns - 2 * kMargin - 2) / columns));
+    // The frame's two columns and the shadow's two beside the text.
+    const int room = screenColumns - 4 - 2 * kMargin - (columns - 1) * kGutter;
+    const auto columnWidth = static_cast<int16_t>(std::min<size_t>(widest, room / columns));
     const auto width =
         static_cast<int16_t>(columns * columnWidth + (columns - 1) * kGutter + 2 * kMargin);
     const auto height = static_cast<int16_t>(rows + kRowsBesideLines);

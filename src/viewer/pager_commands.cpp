@@ -106,18 +106,18 @@ const PagerCommand kLineDownCommand{"a line down (Down)", scan::kDown};
 const PagerCommand kLineUpCommand{"a line up (Up)", scan::kUp};
 const PagerCommand kPageDownCommand{"a page down (PgDn)", scan::kPgDn};
 const PagerCommand kPageUpCommand{"a page up (PgUp)", scan::kPgUp};
-const PagerCommand kFirstLineCommand{"the first line (Home)", scan::kHome};
-const PagerCommand kLastLineCommand{"the last line (End)", scan::kEnd};
+const PagerCommand kFirstLineCommand{"the top (Home)", scan::kHome};
+const PagerCommand kLastLineCommand{"the end (End)", scan::kEnd};
 
 const PagerCommand kQuitCommand{"quit at once", 0, Quit, true};
 const PagerCommand kHalfDownCommand{"half a page down", 0, HalfDown};
 const PagerCommand kHalfUpCommand{"half a page up", 0, HalfUp};
 const PagerCommand kLineAtTopCommand{"line N at the top", 0, LineAtTop};
-const PagerCommand kPercentCommand{"N percent into the file", 0, Percent};
+const PagerCommand kPercentCommand{"N percent of the way", 0, Percent};
 const PagerCommand kHelpCommand{"this help", 0, Help, true};
-const PagerCommand kRedrawCommand{"draw the screen again", 0, Redraw, true};
+const PagerCommand kRedrawCommand{"draw again", 0, Redraw, true};
 // Following ends at the end; it keeps itself up or stops itself.
-const PagerCommand kFollowCommand{"follow the end as the text grows", 0, Follow, true};
+const PagerCommand kFollowCommand{"follow the end", 0, Follow, true};
 const PagerCommand kHalfRightCommand{"half a page right", 0, HalfRight};
 const PagerCommand kHalfLeftCommand{"half a page left", 0, HalfLeft};
 const PagerCommand kNextFileCommand{"the next file", 0, NextFile, true};

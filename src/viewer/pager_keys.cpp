@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "viewer/border_note.h"
 #include "viewer/pager_commands.h"
 #include "viewer/pattern_commands.h"
@@ -50,12 +51,16 @@ constexpr PagerKey kTable[] = {
     {Ctrl('U'), kNoKey, "^U", &kHalfUpCommand},
     {Char('g'), kNoKey, "g", &kFirstLineCommand, &kLineAtTopCommand},
     {Char('<'), kNoKey, "<", &kFirstLineCommand},
+    {Extended(scan::kAltComma), kNoKey, "Alt+<", &kFirstLineCommand},
     {Char('G'), kNoKey, "G", &kLastLineCommand, &kLineAtTopCommand},
     {Char('>'), kNoKey, ">", &kLastLineCommand},
+    {Extended(scan::kAltPeriod), kNoKey, "Alt+>", &kLastLineCommand},
     {Char('F'), kNoKey, "F", &kFollowCommand},
     {Char('%'), kNoKey, "%", nullptr, &kPercentCommand},
     {Char('p'), kNoKey, "p", nullptr, &kPercentCommand},
+    {Extended(scan::kAltRight), kNoKey, "Alt+Right", &kHalfRightCommand},
     {Extended(kAlt0), kNoKey, "ESC )", &kHalfRightCommand},
+    {Extended(scan::kAltLeft), kNoKey, "Alt+Left", &kHalfLeftCommand},
     {Extended(kAlt9), kNoKey, "ESC (", &kHalfLeftCommand},
     {Char(':'), Char('n'), ":n", &kNextFileCommand},
     {Char(':'), Char('p'), ":p", &kPreviousFileCommand},

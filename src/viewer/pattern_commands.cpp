@@ -24,9 +24,9 @@ void SearchBackAgain(PagerCall& call) {
 
 }  // namespace
 
-const PagerCommand kSearchForwardCommand{"search forward for a pattern", 0, SearchForward};
-const PagerCommand kSearchBackwardCommand{"search backward for a pattern", 0, SearchBackward};
-const PagerCommand kSearchAgainCommand{"the last search again", 0, SearchAgain};
-const PagerCommand kSearchBackAgainCommand{"the last search the other way", 0, SearchBackAgain};
+const PagerCommand kSearchForwardCommand{"search for a pattern", 0, SearchForward};
+const PagerCommand kSearchBackwardCommand{"search backward", 0, SearchBackward};
+const PagerCommand kSearchAgainCommand{"search again", 0, SearchAgain};
+const PagerCommand kSearchBackAgainCommand{"again the other way", 0, SearchBackAgain};
 
 }  // namespace orvante

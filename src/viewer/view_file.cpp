@@ -57,7 +57,8 @@ std::string NextKey(Machine& pc, ViewerState& v) {
             return {};
         }
         BorderNoteExpired(pc, v);
-        std::string key = ReadKeyNoWait(pc);
+        // A pager start's keys include some of the enhanced keyboard's own.
+        std::string key = v.Pager.Keys ? ReadEnhancedKeyNoWait(pc) : ReadKeyNoWait(pc);
         if (key.size() == 2 || (key.size() == 1 && key[0] == kEscape)) return key;
         if (!key.empty() && v.Pager.Keys) return key;
     }

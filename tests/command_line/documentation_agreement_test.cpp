@@ -50,10 +50,11 @@ const std::vector<Place> kPlaces = {
     {"pager",
      "Pager keys",
      "pager start",
-     {"q",      "Q",      "ZZ",     "space", "f",      "z",     "Ctrl+F", "Ctrl+V", "b",
-      "w",      "Ctrl+B", "Alt+V",  "j",     "e",      "Enter", "Ctrl+N", "Ctrl+E", "k",
-      "y",      "Ctrl+P", "Ctrl+Y", "d",     "Ctrl+D", "u",     "Ctrl+U", "g",      "G",
-      "NUMBER", "p",      "ESC",    "n",     "h",      "H",     "Ctrl+L", "r"}},
+     {"q",      "Q",      "ZZ",     "space",  "f",      "z",         "Ctrl+F",  "Ctrl+V",
+      "b",      "w",      "Ctrl+B", "Alt+V",  "j",      "e",         "Enter",   "Ctrl+N",
+      "Ctrl+E", "k",      "y",      "Ctrl+P", "Ctrl+Y", "d",         "Ctrl+D",  "u",
+      "Ctrl+U", "g",      "G",      "NUMBER", "p",      "ESC",       "n",       "h",
+      "H",      "Ctrl+L", "r",      "Alt+<",  "Alt+>",  "Alt+Right", "Alt+Left"}},
 };
 
 const std::set<int> kExitStatuses = {0, 1, 2, 70, 255};
@@ -87,10 +88,11 @@ bool StartsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
-// The words of a text; a key combination such as Ctrl+Left is one word.
+// The words of a text; a key combination such as Ctrl+Left or Alt+< is one
+// word.
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
-    static const std::regex word("[A-Za-z0-9+]+");
+    static const std::regex word("[A-Za-z0-9+]+[<>]?");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word);
          it != std::sregex_iterator(); ++it)
         words.push_back(it->str());

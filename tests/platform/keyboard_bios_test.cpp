@@ -16,6 +16,34 @@ TEST(KeyboardBios, KeysComeOutInOrderAndTheBufferHoldsFifteen) {
     EXPECT_FALSE(kb.Peek().has_value());
 }
 
+TEST(KeyboardBios, KeysOnlyTheEnhancedFunctionsGiveAreTakenAwayUnseenByTheOldOnes) {
+    const Keystroke altRight{0, 0x9D}, altComma{0, 0x33}, f11{0, 0x85}, down{0, 0x50};
+    const Keystroke alt9{0, 0x80}, ctrlPgUp{0, 0x84}, comma{',', 0x33};
+    for (const Keystroke k : {altRight, altComma, f11})
+        EXPECT_TRUE(KeyboardBios::EnhancedOnly(k)) << int{k.scan};
+    for (const Keystroke k : {down, alt9, ctrlPgUp, comma})
+        EXPECT_FALSE(KeyboardBios::EnhancedOnly(k)) << int{k.scan};
+
+    HeadlessPc pc;
+    auto& keyboard = pc.machine.Keyboard();
+    for (const Keystroke k : {altRight, down, altComma, f11, comma})
+        ASSERT_TRUE(keyboard.Store(k));
+    // Functions 01h and 00h: the enhanced keys go, the others come in order.
+    EXPECT_EQ(keyboard.Peek(), down);
+    EXPECT_EQ(keyboard.Read(), down);
+    EXPECT_EQ(keyboard.Read(), comma);
+    EXPECT_TRUE(keyboard.Empty());
+
+    // Functions 11h and 10h: every key, in order.
+    for (const Keystroke k : {altRight, down, altComma})
+        ASSERT_TRUE(keyboard.Store(k));
+    EXPECT_EQ(keyboard.PeekEnhanced(), altRight);
+    EXPECT_EQ(keyboard.ReadEnhanced(), altRight);
+    EXPECT_EQ(keyboard.ReadEnhanced(), down);
+    EXPECT_EQ(keyboard.ReadEnhanced(), altComma);
+    EXPECT_TRUE(keyboard.Empty());
+}
+
 TEST(KeyboardBios, NoKeyIsStoredWhileInterruptsAreHeldOff) {
     HeadlessPc pc;
     pc.machine.Ports().DisableInterrupts();

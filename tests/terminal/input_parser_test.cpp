@@ -222,6 +222,12 @@ TEST(InputParserTest, AltIsAnEscapePrefix) {
         {"Alt+!", "\x1b!", {X(120)}},
         {"Alt+_", "\x1b_", {X(130)}},
         {"Alt++", "\x1b+", {X(131)}},
+        // The enhanced keyboard's own, which only its functions deliver.
+        {"Alt+<", "\x1b<", {X(0x33)}},
+        {"Alt+,", "\x1b,", {X(0x33)}},
+        {"Alt+>", "\x1b>", {X(0x34)}},
+        {"Alt+Right", "\x1b[1;3C", {X(0x9D)}},
+        {"Alt+Left", "\x1b[1;3D", {X(0x9B)}},
     };
     for (const auto& c : cases)
         Check(c);

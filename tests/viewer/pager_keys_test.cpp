@@ -128,6 +128,10 @@ TEST_F(PagerKeysTest, EachKeyShowsWhatTheKeyItStandsForShows) {
         {"u", {Typed('u')}, Times(9, Up)},
         {"Ctrl+U", {Control('U')}, Times(9, Up)},
         {"ESC ) (Alt+0)", {Alt(0x81)}, Times(38, Right)},
+        {"Alt+Right", {Alt(0x9D)}, Times(38, Right)},
+        {"Alt+Left", Then(Times(40, Right), {Alt(0x9B)}), Then(Times(40, Right), Times(38, Left))},
+        {"Alt+<", {Alt(0x33)}, {Home}},
+        {"Alt+>", {Alt(0x34)}, {End}},
         {"ESC ( (Alt+9)", Then(Times(40, Right), {Alt(0x80)}),
          Then(Times(40, Right), Times(38, Left))},
         {"ESC ( at the left edge", {Alt(0x80)}, {CtrlLeft}},
@@ -229,6 +233,12 @@ TEST_F(PagerKeysTest, HelpBoxListsTheKeysAndAnyKeyClosesIt) {
         shown += RowFrom(help, r) + "\n";
     for (const char* words : {" Keys ", "q Q ZZ", "quit at once", "space f z ^F ^V", "Ng NG",
                               "line N at the top", "h H", "Press any key"}) {
+        EXPECT_NE(shown.find(words), std::string::npos) << words << " in\n" << shown;
+    }
+    // Every command's line, whole.
+    for (const std::string& line : PagerHelpLines()) {
+        std::string words = line;
+        words.erase(words.find_last_not_of(' ') + 1);
         EXPECT_NE(shown.find(words), std::string::npos) << words << " in\n" << shown;
     }
     // The key that closed it is taken, and the screen under it is back.
