@@ -187,6 +187,15 @@ Arguments ParseArguments(const std::vector<std::string>& arguments, std::string_
     return Parser().Parse(arguments, environment);
 }
 
+std::vector<std::string> OptionSpellings() {
+    std::vector<std::string> spellings;
+    for (const Option& option : kOptions) {
+        if (option.letter != 0) spellings.push_back(std::string("-") + option.letter);
+        spellings.push_back("--" + std::string(option.name));
+    }
+    return spellings;
+}
+
 std::string VersionLine() {
     return std::string("orvante ") + ORVANTE_VERSION;
 }

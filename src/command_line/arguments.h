@@ -64,6 +64,10 @@ inline constexpr const char* kOptionsVariable = "ORVANTE";
 Arguments ParseArguments(const std::vector<std::string>& arguments,
                          std::string_view environment = {});
 
+// Every option the command line takes, as it is typed: "-F" for a letter,
+// "--follow-name" for a long name.
+std::vector<std::string> OptionSpellings();
+
 // "orvante VERSION", the version of the build.
 std::string VersionLine();
 // The synopsis in one line, as standard error shows it after a usage error.

@@ -2,7 +2,8 @@
 // of, held against one list, so that the three say the same: each names
 // every key of a place in its part for that place, no key combination the
 // list lacks there, and exactly the list's exit statuses. A key or status
-// that is added goes into the list and into all three.
+// that is added goes into the list and into all three. Every option the
+// command line takes is named in each of them too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -297,6 +298,27 @@ TEST(DocumentationAgreement, EachTextNamesExactlyTheExitStatuses) {
         EXPECT_TRUE(extra.empty())
             << d.name << " tells of exit status " << Joined(extra)
             << ", which the list in this test lacks: add it to the list and to the other texts";
+    }
+}
+
+TEST(DocumentationAgreement, EachTextNamesEveryOptionTheCommandLineTakes) {
+    for (const Document& d : TheThree()) {
+        std::vector<std::string> lacks;
+        for (const std::string& option : OptionSpellings()) {
+            // As a word of its own: "-e" is not told by "-E" or "--tilde".
+            static const std::regex boundary("[A-Za-z0-9~-]");
+            bool told = false;
+            for (size_t at = d.text.find(option); at != std::string::npos && !told;
+                 at = d.text.find(option, at + 1)) {
+                const size_t end = at + option.size();
+                const bool before = at > 0 && std::regex_match(d.text.substr(at - 1, 1), boundary);
+                const bool after =
+                    end < d.text.size() && std::regex_match(d.text.substr(end, 1), boundary);
+                told = !before && !after;
+            }
+            if (!told) lacks.push_back(option);
+        }
+        EXPECT_TRUE(lacks.empty()) << d.name << " does not name " << Joined(lacks);
     }
 }
 
