@@ -107,8 +107,8 @@ public:
     // or a read failed for good. What was found is kept either way.
     bool IndexToEnd(Machine& pc, ViewerState& v);
     // The rest of the file on the side processors while no key waits: a
-    // key that comes stops it after the segment being joined, and what was
-    // found is kept.
+    // key that comes (or a new size of the display the window follows)
+    // stops it after the segment being joined, and what was found is kept.
     void IndexWhileNoKey(Machine& pc, ViewerState& v);
     // The bulk of a large file on the side processors, as far as line
     // through (at least), from where the last unit stopped; the indexer then

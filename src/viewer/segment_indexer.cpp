@@ -17,6 +17,7 @@
 #include "viewer/progress_box.h"
 #include "viewer/string_helpers.h"
 #include "viewer/viewer_state.h"
+#include "viewer/window_resize.h"
 
 namespace orvante {
 
@@ -292,8 +293,8 @@ public:
         if (progress_ != nullptr) {
             if (updatesProgress_) progress_->Update(end);
             if (progress_->Stopped()) return false;  // Escape: what is taken stands
-        } else if (KeyWaits()) {
-            return false;  // the key first: what is taken stands
+        } else if (UserWaits()) {
+            return false;  // the key (or the new size) first: what is taken stands
         }
         if (across_) {
             across_->Add(found.head);
@@ -318,11 +319,12 @@ public:
         return true;
     }
 
-    // One look at the clock takes in the keys typed meanwhile (and lets
-    // the host show the screen now and then).
-    bool KeyWaits() {
+    // A key waits, or the display the window follows has a new size. One
+    // look at the clock takes in the keys typed meanwhile (and lets the
+    // host show the screen now and then).
+    bool UserWaits() {
         pc_.TickCount();
-        return !pc_.Keyboard().Empty();
+        return !pc_.Keyboard().Empty() || DisplayWantsNewSize(pc_, v_);
     }
 
     // The line the join leaves open, and whether its bytes hold a tab.

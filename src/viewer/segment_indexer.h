@@ -54,8 +54,8 @@ protected:
 // the indexer goes on, a block at a time, to the end of the file, which the
 // segments never reach. The segments are joined until the index holds line
 // through (or all of them are); without a progress box the joining stops
-// as soon as a key waits. Nothing is done when the file is too short
-// to gain by it or the host has no processor to spare.
+// as soon as a key waits or the display the window follows changes size. Nothing is done when the
+// file is too short to gain by it or the host has no processor to spare.
 //
 // Each segment's scan has a state of its own, as the side processors touch
 // nothing the PC holds: the first segment goes on from place, which is

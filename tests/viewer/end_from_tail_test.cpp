@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "search_test_support.h"
 #include "viewer/segment_indexer.h"
 #include "viewer/tail_paging.h"
 #include "viewer/view_file.h"
@@ -365,6 +366,31 @@ TEST(EndFromTailLaidOutAgain, KeepsTheTopLineAndEndsWithTheLastLine) {
     const Outcome up = tail.Run("TEXT.TXT", {keys::Up}, false, 3);
     EXPECT_TRUE(up.onTail);
     EXPECT_EQ(rows(21), LinesFromTo(kLines - 21, kLines - 1));
+}
+
+// The display the window follows changes its size while the index is built
+// behind the last page End found from the end: the building stops there, as
+// for a key, and the window is laid out again at once, still on that page.
+class TailWhileTheDisplayChanges : public SearchTest {};
+
+TEST_F(TailWhileTheDisplayChanges, TheIndexWaitsForTheNewLayout) {
+    dir.Write("BIG.TXT", NumberedLines(1000000));
+    M().Processors().SetWorkers(3);
+    SetSegmentSizes(M(), 16 * 1024, 0);
+    pc.host.SetDisplaySize(80, 25);
+    SetWindowFollowsDisplay(M(), true);
+    int looks = 0;
+    pc.host.watch = [&](Machine&) {
+        if (V().Tail.Shown() && ++looks == 20) pc.host.SetDisplaySize(100, 30);
+    };
+    pc.host.KeyAt(0, keys::End);
+    Start("BIG.TXT");
+    EXPECT_TRUE(WindowAwaitsNewSize(M()));
+    EXPECT_TRUE(V().Tail.Shown());
+    // Stopped some 20 segments of 16 KiB in, far from the end.
+    EXPECT_LT(V().Index.IndexedCount(), 500000);
+    EXPECT_EQ(Row(height), "Line 1000000");
+    SetWindowFollowsDisplay(M(), false);
 }
 
 }  // namespace
