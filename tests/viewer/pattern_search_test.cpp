@@ -248,6 +248,22 @@ TEST_F(PatternSearchTest, NGoesOnFromTheWindowOnceTheWindowHasMoved) {
     EXPECT_EQ(PatternSearchStateOf(M()).MatchLine, 70);
 }
 
+TEST_F(PatternSearchTest, NInAnotherFileStartsAtItsWindowNotAtTheOldMatch) {
+    // The match on line 5 leaves the first page where it is, the window in
+    // the next file opens on the same page: only the file tells them apart.
+    const std::string text = LinesWith(40, {{5, "mark five"}, {10, "mark ten"}});
+    dir.Write("A.TXT", text);
+    dir.Write("B.TXT", text);
+    Show("A.TXT");
+    ASSERT_EQ(Find("mark"), PatternOutcome::Found);
+    ASSERT_EQ(PatternSearchStateOf(M()).MatchLine, 5);
+    CloseWindow(M(), V());
+    Show("B.TXT");
+    ASSERT_EQ(Again(), PatternOutcome::Found);
+    EXPECT_EQ(PatternSearchStateOf(M()).MatchLine, 5);
+    EXPECT_EQ(PaintedRuns(), Highlight(5, 1, 4));
+}
+
 TEST_F(PatternSearchTest, APatternFoundNowhereSaysSoAsF3DoesAndLeavesTheWindow) {
     dir.Write("NONE.TXT", NumberedLines(50));
     Show("NONE.TXT");
