@@ -79,11 +79,13 @@ void Stop(Machine& pc, ViewerState& v, FollowState& f) {
 // The window to the end of the text when the text changed since the viewer
 // last looked; false when it did not. toWholeEnd: also when End stopped
 // short of the end the viewer knows (text that grew on while End indexed
-// it), unless the window is on the tail, which is at that end.
+// it: the index short of it, or the window above it once the indexer got
+// there), unless the window is on the tail, which is at that end.
 bool ShowNewEnd(Machine& pc, ViewerState& v, bool toWholeEnd) {
     const int64_t size = KnownFileSize(pc, v.Handle);
     const int64_t writes = KnownFileWrites(pc, v.Handle);
-    const bool behind = toWholeEnd && v.Index.IndexComplete() == 0 && !v.Tail.Shown();
+    const bool behind =
+        toWholeEnd && !v.Tail.Shown() && (v.Index.IndexComplete() == 0 || !ShowsLastLine(v));
     if (size < 0 || writes < 0 || (size == v.FileBytes && writes == v.FileWrites && !behind))
         return false;
     FollowFileSize(pc, v);

@@ -19,6 +19,7 @@
 
 #include "platform/spool.h"
 #include "screen/console.h"
+#include "viewer/file_changes.h"
 #include "viewer/follow_mode.h"
 #include "viewer/pager_keys.h"
 #include "viewer/tail_paging.h"
@@ -455,6 +456,9 @@ public:
     }
     void KeyAt(uint64_t micros, Keystroke key) { pc_.host.KeyAt(micros, key); }
     Machine& M() { return pc_.machine; }
+    void At(uint64_t micros, std::function<void()> action) {
+        pc_.host.ActionAt(micros, std::move(action));
+    }
     void Run(uint64_t escapeAt, bool follow) {
         pc_.host.KeyAt(escapeAt, Escape);
         if (follow) FollowWhenOpened(pc_.machine, false);
@@ -538,6 +542,25 @@ TEST(Follow, EndOnAStreamShowsItsLastLinesWhenMuchComesAtTheEnd) {
 
     ASSERT_TRUE(ended.looked);
     EXPECT_EQ(ended.rows, Rows("Line", 2983, 3000));
+}
+
+// End chases text that grows while End indexes it only so far; the viewer
+// may then know of more than the window came to. The window End put at the
+// end is still taken on to the end the viewer knows.
+TEST(Follow, EndOnAStreamGoesOnToTheEndItKnowsOfWhenEndStoppedShortOfIt) {
+    ProducedStream stream;
+    stream.Produce(Lines("Line", 1, 30));
+    stream.KeyAt(500 * kMilli, End);
+    stream.At(kSecond, [&] {
+        // More came while End indexed: its size taken in, the window left.
+        stream.Produce(Lines("Line", 31, 80));
+        FollowFileSize(stream.M(), Viewer(stream.M()));
+    });
+    const Seen& grown = stream.LookAt(kSecond + 100 * kMilli);
+    stream.Run(2 * kSecond, false);
+
+    ASSERT_TRUE(grown.looked);
+    EXPECT_EQ(grown.rows, Rows("Line", 63, 80));
 }
 
 }  // namespace
