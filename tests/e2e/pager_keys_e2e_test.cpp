@@ -115,6 +115,32 @@ TEST(PagerKeysE2e, SeveralFilesAStreamAmongThem) {
     EXPECT_EQ(session.WaitForExit(5s), 0);
 }
 
+TEST(PagerKeysE2e, AltWithTheArrowsScrollsHalfAWindowSideways) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    HostTempFolder folder;
+    std::string wide;
+    for (int k = 0; k < 120; ++k)
+        wide += static_cast<char>('a' + k % 26);
+    folder.Write("wide.txt", wide + "\n");
+    SessionOptions options;
+    options.program = ORVANTE_BINARY;
+    options.arguments = {"wide.txt"};
+    options.workingDirectory = folder.Root();
+    TmuxSession session(options);
+
+    std::optional<PaneCapture> shown;
+    ASSERT_TRUE(TopLineIs(session, wide.substr(0, 76), shown)) << shown->Picture();
+    // As xterm and tmux send them: ESC [ 1 ; 3 C and D; then ESC ) as less does.
+    session.SendKeys({"M-Right"});
+    ASSERT_TRUE(TopLineIs(session, wide.substr(38, 76), shown)) << shown->Picture();
+    session.SendBytes("\x1b)");
+    ASSERT_TRUE(TopLineIs(session, wide.substr(76), shown)) << shown->Picture();
+    session.SendKeys({"M-Left"});
+    ASSERT_TRUE(TopLineIs(session, wide.substr(38, 76), shown)) << shown->Picture();
+    session.SendKeys({"q"});
+    EXPECT_EQ(session.WaitForExit(5s), 0);
+}
+
 TEST(SeveralFilesE2e, AreCopiedInTurnToAStandardOutputThatIsNoTerminal) {
     HostTempFolder folder;
     folder.Write("a.txt", "first\n");
