@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/side_processors.h"
 #include "search_test_support.h"
 #include "viewer/pager_keys.h"
 #include "viewer/paging.h"
 #include "viewer/pattern_search.h"
+#include "viewer/segment_indexer.h"
+#include "viewer/tail_paging.h"
 #include "viewer/window_frame.h"
 
 namespace orvante::testing {
@@ -411,6 +414,27 @@ TEST_F(PatternKeysTest, SlashAndQuestionMarkSearchAndNAndNGoOnInAPagerStart) {
         EXPECT_EQ(TopLine(), step.top);
         EXPECT_EQ(PaintedRuns(), std::vector<Painted>{step.highlight});
     }
+}
+
+TEST_F(PatternKeysTest, QuestionMarkOnTheTailEndShowedWaitsForTheLineNumbers) {
+    // End shows the last page from the file's end before the index gets
+    // there; ? typed at once searches from the line above that page, once
+    // its lines have their numbers.
+    dir.Write("TAIL.TXT", LinesWith(200000, {{100, "mark here"}, {199995, "mark below"}}));
+    M().Processors().SetWorkers(0);
+    SetSegmentSizes(M(), 16 * 1024, 0);
+    SetTailSizes(M(), 4096, 0);
+    SetPagerKeys(M(), true);
+    pc.host.KeyAt(0, End);
+    for (const char c : std::string("?mark"))
+        pc.host.KeyAt(0, {static_cast<uint8_t>(c), 0});
+    pc.host.KeyAt(0, Enter);
+    pc.host.KeyAt(0, Escape);
+    Start("TAIL.TXT");
+    EXPECT_FALSE(V().Tail.Shown());
+    EXPECT_EQ(PatternSearchStateOf(M()).MatchLine, 100);
+    EXPECT_EQ(TopLine(), 99);
+    EXPECT_EQ(PaintedRuns(), Highlight(2, 1, 4));
 }
 
 TEST_F(PatternKeysTest, TheBareStartsViewerAnswersNoneOfThem) {
