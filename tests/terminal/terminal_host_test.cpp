@@ -486,6 +486,28 @@ TEST_F(PacedHostRun, KeysThatArriveWhileTheProgramDrawsAreAnsweredByOneFrame) {
     EXPECT_EQ(Shown(0), 'I');
 }
 
+TEST_F(TerminalHostRun, ARepaintSendsEveryCellAgainAndOtherwiseNothingIsResent) {
+    const FarPointer base = pc.Video().PageAddress(0);
+    const std::string text = "ORVANTE";
+    for (size_t i = 0; i < text.size(); ++i) {
+        pc.Memory().WriteCell(
+            FarPointer{base.segment, static_cast<uint16_t>(base.offset + (3 * 80 + 5 + i) * 2)},
+            static_cast<uint16_t>(0x1F00 | static_cast<uint8_t>(text[i])));
+    }
+    host.Idle(pc, host.NowMicros() + 1000);
+    pty.Output();
+    // Nothing changed: nothing goes out.
+    host.Idle(pc, host.NowMicros() + 1000);
+    EXPECT_EQ(pty.Output(), "");
+    // Asked to repaint: the whole screen again, on a terminal that lost it.
+    host.RepaintDisplay();
+    host.Idle(pc, host.NowMicros() + 1000);
+    VtermScreen term(25, 80);
+    term.Feed(pty.Output());
+    EXPECT_EQ(term.RowText(3, 80).substr(5, 7), "ORVANTE");
+    EXPECT_EQ(term.At(3, 5).background.indexed.idx, 4) << "blue background";
+}
+
 TEST_F(TerminalHostRun, ABeepIsTheTerminalsBell) {
     host.Beep();
     EXPECT_EQ(pty.Output(), "\a");
