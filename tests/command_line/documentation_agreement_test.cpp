@@ -51,11 +51,11 @@ const std::vector<Place> kPlaces = {
     {"pager",
      "Pager keys",
      "pager start",
-     {"q",      "Q",      "ZZ",     "space",  "f",      "z",         "Ctrl+F",   "Ctrl+V",
-      "b",      "w",      "Ctrl+B", "Alt+V",  "j",      "e",         "Enter",    "Ctrl+N",
-      "Ctrl+E", "k",      "y",      "Ctrl+P", "Ctrl+Y", "d",         "Ctrl+D",   "u",
-      "Ctrl+U", "g",      "G",      "NUMBER", "p",      "ESC",       "n",        "h",
-      "H",      "Ctrl+L", "r",      "Alt+<",  "Alt+>",  "Alt+Right", "Alt+Left", "F"}},
+     {"q",      "Q",         "ZZ",       "space", "f",      "z",     "Ctrl+F", "Ctrl+V", "b",
+      "w",      "Ctrl+B",    "Alt+V",    "j",     "e",      "Enter", "Ctrl+N", "Ctrl+E", "k",
+      "y",      "Ctrl+P",    "Ctrl+Y",   "d",     "Ctrl+D", "u",     "Ctrl+U", "g",      "G",
+      "NUMBER", "p",         "ESC",      "n",     "h",      "H",     "Ctrl+L", "r",      "Alt+<",
+      "Alt+>",  "Alt+Right", "Alt+Left", "F",     "N"}},
 };
 
 const std::set<int> kExitStatuses = {0, 1, 2, 70, 255};
