@@ -22,6 +22,7 @@
 #include "headless/headless_host.h"
 #include "random_text.h"
 #include "screen/console.h"
+#include "viewed_file.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
 #include "viewer/pattern_search.h"
@@ -44,27 +45,6 @@ struct Place {
     friend std::ostream& operator<<(std::ostream& out, const Place& p) {
         return out << "line " << p.line << ", offset " << p.start << ", length " << p.length;
     }
-};
-
-class ViewedFile {
-public:
-    explicit ViewedFile(const std::string& bytes) {
-        dir_.Write("RANDOM.TXT", bytes);
-        EXPECT_TRUE(pc_.machine.Files().SetCurrentHostDirectory(dir_.Path()));
-        Locate(M(), 3, 2);
-        SetUpWindow(M(), V(), name_, 76, 18, 0x1E, kFilter);
-    }
-    ~ViewedFile() { CloseWindow(M(), V()); }
-
-    Machine& M() { return pc_.machine; }
-    ViewerState& V() { return Viewer(pc_.machine); }
-    HeadlessHost& Host() { return pc_.host; }
-    std::string& Name() { return name_; }
-
-private:
-    HeadlessPc pc_;
-    TempFolder dir_;
-    std::string name_ = "RANDOM.TXT";
 };
 
 // Every line of the file read whole and prepared, the slow way: the lines

@@ -19,6 +19,7 @@
 #include "headless/headless_host.h"
 #include "random_text.h"
 #include "screen/console.h"
+#include "viewed_file.h"
 #include "viewer/line_masks.h"
 #include "viewer/line_preparation.h"
 #include "viewer/paging.h"
@@ -42,28 +43,6 @@ struct Match {
     friend std::ostream& operator<<(std::ostream& out, const Match& m) {
         return out << "line " << m.line << ", column " << m.column;
     }
-};
-
-// The window's machine on the file, opened by a test of its own.
-class ViewedFile {
-public:
-    explicit ViewedFile(const std::string& bytes) {
-        dir_.Write("RANDOM.TXT", bytes);
-        EXPECT_TRUE(pc_.machine.Files().SetCurrentHostDirectory(dir_.Path()));
-        Locate(M(), 3, 2);
-        SetUpWindow(M(), V(), name_, 76, 18, 0x1E, kFilter);
-    }
-    ~ViewedFile() { CloseWindow(M(), V()); }
-
-    Machine& M() { return pc_.machine; }
-    ViewerState& V() { return Viewer(pc_.machine); }
-    HeadlessHost& Host() { return pc_.host; }
-    std::string& Name() { return name_; }
-
-private:
-    HeadlessPc pc_;
-    TempFolder dir_;
-    std::string name_ = "RANDOM.TXT";
 };
 
 // Every line of the file prepared and upper-cased the slow way.

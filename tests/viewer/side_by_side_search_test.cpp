@@ -15,6 +15,7 @@
 #include "headless/headless_host.h"
 #include "random_text.h"
 #include "screen/console.h"
+#include "viewed_file.h"
 #include "viewer/file_index.h"
 #include "viewer/paging.h"
 #include "viewer/pattern_search.h"
@@ -78,30 +79,9 @@ struct Searched {
     SegmentCount lastSegments;
 };
 
-class ViewedFile {
-public:
-    explicit ViewedFile(const std::string& bytes) {
-        dir_.Write("FILE.TXT", bytes);
-        EXPECT_TRUE(pc_.machine.Files().SetCurrentHostDirectory(dir_.Path()));
-        Locate(M(), 3, 2);
-        SetUpWindow(M(), V(), name_, 76, 18, 0x1E, 1);
-    }
-    ~ViewedFile() { CloseWindow(M(), V()); }
-
-    Machine& M() { return pc_.machine; }
-    ViewerState& V() { return Viewer(pc_.machine); }
-    HeadlessHost& Host() { return pc_.host; }
-    std::string& Name() { return name_; }
-
-private:
-    HeadlessPc pc_;
-    TempFolder dir_;
-    std::string name_ = "FILE.TXT";
-};
-
 Searched SearchedThe(const std::string& bytes, const std::string& text, const Way& way,
                      size_t times) {
-    ViewedFile file(bytes);
+    ViewedFile file(bytes, "FILE.TXT");
     Machine& pc = file.M();
     ViewerState& v = file.V();
     pc.Processors().SetWorkers(way.sideProcessors);
@@ -291,7 +271,7 @@ TEST(SideBySideSearch, BackwardTheLastMatchWinsAndStopsTheSegmentsBeforeIt) {
         bytes +=
             (k == 29000 || k == 29500 ? std::string("Line needle") : "Line " + std::to_string(k)) +
             "\r\n";
-    ViewedFile file(bytes);
+    ViewedFile file(bytes, "FILE.TXT");
     Machine& pc = file.M();
     ViewerState& v = file.V();
     pc.Processors().SetWorkers(3);
