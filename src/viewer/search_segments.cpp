@@ -227,6 +227,51 @@ private:
     std::vector<SearchPlaces> slots_;
 };
 
+// The places of count segments read on the side processors and handed to
+// join in the segments' order; bounds(k) is segment k's first offset and
+// its end. A segment that cannot be read is handed over to the line by line
+// search (from its start going forward, from its end going back), which
+// reports the fault as it does without side processors. Whether every
+// segment was joined.
+template <typename Bounds, typename Join>
+bool RunSegments(Machine& pc, const SearchPlaces& none, const DosFileSystem::SideReader& reader,
+                 int64_t count, bool backward, Bounds bounds, Join& join) {
+    const int workers = pc.Processors().Workers();
+    const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
+    std::vector<SearchPlaces> places(static_cast<size_t>(ahead), none);
+    std::vector<char> failed(static_cast<size_t>(ahead), 0);
+    std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers) + 1);
+    SegmentCount& counted = SegmentCountOf(pc);
+    counted = {count, 0, 0};
+    std::atomic<int64_t> scanned{0};
+    const bool finished = pc.Processors().RunInOrder(
+        count, ahead,
+        [&](int64_t k, int worker) {
+            scanned.fetch_add(1, std::memory_order_relaxed);
+            const auto slot = static_cast<size_t>(k % ahead);
+            const auto [from, to] = bounds(k);
+            SearchPlaces& found = places[slot];
+            found.Start(from, to);
+            failed[slot] =
+                !ReadPlaces(reader, found, from, to + static_cast<int64_t>(found.Overlap()),
+                            rooms[static_cast<size_t>(worker)]);
+            found.Finish();
+        },
+        [&](int64_t k) {
+            pc.NoteWork();
+            const auto slot = static_cast<size_t>(k % ahead);
+            const auto [from, to] = bounds(k);
+            if (failed[slot] != 0) {
+                join.HandOver(backward ? to : from);
+                return false;
+            }
+            ++counted.joined;
+            return join.Take(places[slot], from, to);
+        });
+    counted.scanned = scanned.load();
+    return finished;
+}
+
 }  // namespace
 
 SideBySideSearch::SideBySideSearch(Machine& pc, ViewerState& v, const SearchSieve& sieve,
@@ -268,42 +313,10 @@ SideSearchEnd SideBySideSearch::SearchIndexed(int64_t& line, int64_t last) {
     const int64_t count = (to - from + segment - 1) / segment;
     const auto startOf = [&](int64_t k) { return std::min(from + k * segment, to); };
 
-    const int workers = pc_.Processors().Workers();
-    const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
-    const SearchPlaces none(sieve_, v_.SequencesSeen);
-    std::vector<SearchPlaces> places(static_cast<size_t>(ahead), none);
-    std::vector<char> failed(static_cast<size_t>(ahead), 0);
-    std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers) + 1);
-    SegmentCount& counted = SegmentCountOf(pc_);
-    counted = {count, 0, 0};
-    std::atomic<int64_t> scanned{0};
     PlaceJoin join(index, lines_, line);
-
-    const bool finished = pc_.Processors().RunInOrder(
-        count, ahead,
-        [&](int64_t k, int worker) {
-            scanned.fetch_add(1, std::memory_order_relaxed);
-            const auto slot = static_cast<size_t>(k % ahead);
-            SearchPlaces& found = places[slot];
-            found.Start(startOf(k), startOf(k + 1));
-            failed[slot] = !ReadPlaces(*reader, found, startOf(k),
-                                       startOf(k + 1) + static_cast<int64_t>(found.Overlap()),
-                                       rooms[static_cast<size_t>(worker)]);
-            found.Finish();
-        },
-        [&](int64_t k) {
-            pc_.NoteWork();
-            const auto slot = static_cast<size_t>(k % ahead);
-            // A segment that cannot be read is read line by line, the PC's
-            // way, which reports the fault as it does without side processors.
-            if (failed[slot] != 0) {
-                join.HandOver(startOf(k));
-                return false;
-            }
-            ++counted.joined;
-            return join.Take(places[slot], startOf(k), startOf(k + 1));
-        });
-    counted.scanned = scanned.load();
+    const bool finished = RunSegments(
+        pc_, SearchPlaces(sieve_, v_.SequencesSeen), *reader, count, false,
+        [&](int64_t k) { return std::pair(startOf(k), startOf(k + 1)); }, join);
     if (join.End() != SideSearchEnd::Searched) {
         line = join.Line();
         return join.End();
@@ -333,40 +346,10 @@ SideSearchEnd SideBySideSearch::SearchBackward(int64_t& line, int64_t first) {
     // Segment k lies from endOf(k + 1) to endOf(k), counted back from the end.
     const auto endOf = [&](int64_t k) { return std::max(to - k * segment, from); };
 
-    const int workers = pc_.Processors().Workers();
-    const int64_t ahead = 2 * static_cast<int64_t>(workers) + 2;
-    const SearchPlaces none(sieve_, v_.SequencesSeen);
-    std::vector<SearchPlaces> places(static_cast<size_t>(ahead), none);
-    std::vector<char> failed(static_cast<size_t>(ahead), 0);
-    std::vector<std::vector<uint8_t>> rooms(static_cast<size_t>(workers) + 1);
-    SegmentCount& counted = SegmentCountOf(pc_);
-    counted = {count, 0, 0};
-    std::atomic<int64_t> scanned{0};
     BackwardPlaceJoin join(index, lines_, line, first);
-
-    const bool finished = pc_.Processors().RunInOrder(
-        count, ahead,
-        [&](int64_t k, int worker) {
-            scanned.fetch_add(1, std::memory_order_relaxed);
-            const auto slot = static_cast<size_t>(k % ahead);
-            SearchPlaces& found = places[slot];
-            found.Start(endOf(k + 1), endOf(k));
-            failed[slot] = !ReadPlaces(*reader, found, endOf(k + 1),
-                                       endOf(k) + static_cast<int64_t>(found.Overlap()),
-                                       rooms[static_cast<size_t>(worker)]);
-            found.Finish();
-        },
-        [&](int64_t k) {
-            pc_.NoteWork();
-            const auto slot = static_cast<size_t>(k % ahead);
-            if (failed[slot] != 0) {
-                join.HandOver(endOf(k));
-                return false;
-            }
-            ++counted.joined;
-            return join.Take(places[slot], endOf(k + 1), endOf(k));
-        });
-    counted.scanned = scanned.load();
+    const bool finished = RunSegments(
+        pc_, SearchPlaces(sieve_, v_.SequencesSeen), *reader, count, true,
+        [&](int64_t k) { return std::pair(endOf(k + 1), endOf(k)); }, join);
     if (join.End() != SideSearchEnd::Searched) {
         line = join.Line();
         return join.End();
