@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
@@ -27,19 +28,9 @@ namespace orvante::bench {
 namespace {
 
 // The window on the file, its first page read, as the key loop finds it.
-struct Window {
-    Window(const BenchFolder& dir, const std::string& file) {
-        pc.machine.Files().SetCurrentHostDirectory(dir.Path().string());
-        std::string name = file;
-        Locate(pc.machine, 3, 2);
-        SetUpWindow(pc.machine, v, name, 76, 18, 0x1E, 1);
-        DrawFrame(pc.machine, v, 0x1E);
-        opened = OpenAndReadFirstPage(pc.machine, v, name);
-    }
-    ~Window() { CloseWindow(pc.machine, v); }
-    HeadlessPc pc;
-    ViewerState& v = Viewer(pc.machine);
-    bool opened = false;
+struct Window : BenchWindow {
+    Window(const BenchFolder& dir, const std::string& file)
+        : BenchWindow(dir.Path().string(), file) {}
 };
 
 double Milliseconds(const std::function<void()>& work) {

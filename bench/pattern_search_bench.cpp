@@ -20,6 +20,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
@@ -66,21 +67,8 @@ BigFile& File() {
     return file;
 }
 
-struct Window {
-    Window() {
-        pc.machine.Files().SetCurrentHostDirectory(File().Dir());
-        std::string name = kFile;
-        Locate(pc.machine, 3, 2);
-        SetUpWindow(pc.machine, v, name, 76, 18, attr, 1);
-        DrawFrame(pc.machine, v, attr);
-        opened = OpenAndReadFirstPage(pc.machine, v, name);
-    }
-    ~Window() { CloseWindow(pc.machine, v); }
-
-    HeadlessPc pc;
-    ViewerState& v = Viewer(pc.machine);
-    int16_t attr = 0x1E;
-    bool opened = false;
+struct Window : BenchWindow {
+    Window() : BenchWindow(File().Dir(), kFile) {}
 };
 
 enum class Start { Top, TopIndexed, LastPage };

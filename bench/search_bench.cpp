@@ -23,6 +23,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "headless/headless_host.h"
 #include "platform/dos_file_system.h"
 #include "screen/console.h"
@@ -93,22 +94,10 @@ SearchFiles& Files() {
     return files;
 }
 
-// The program's window on a big file, its first page read.
-struct Window {
-    explicit Window(Form form) {
-        pc.machine.Files().SetCurrentHostDirectory(Files().Dir());
-        std::string name = SearchFiles::kFiles[static_cast<int>(form)];
-        Locate(pc.machine, 3, 2);
-        SetUpWindow(pc.machine, v, name, 76, 18, attr, 1);
-        DrawFrame(pc.machine, v, attr);
-        opened = OpenAndReadFirstPage(pc.machine, v, name);
-    }
-    ~Window() { CloseWindow(pc.machine, v); }
-
-    HeadlessPc pc;
-    ViewerState& v = Viewer(pc.machine);
-    int16_t attr = 0x1E;
-    bool opened = false;
+// The program's window on a big file of the given form, its first page read.
+struct Window : BenchWindow {
+    explicit Window(Form form)
+        : BenchWindow(Files().Dir(), SearchFiles::kFiles[static_cast<int>(form)]) {}
 };
 
 void Search(benchmark::State& state, bool indexedFirst, Form form) {
